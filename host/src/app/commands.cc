@@ -1,0 +1,176 @@
+#include "app/commands.hh"
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "app/restore.hh"
+#include "app/set_aside.hh"
+#include "app/storage.hh"
+
+namespace slantfors {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::int64_t kLargestYear = std::numeric_limits<std::uint32_t>::max();
+
+// Signed or unsigned storage depends on how the value was made (parsed text gives
+// unsigned, a C++ int gives signed); only the number matters.
+std::optional<std::uint32_t> as_year(const json& value) {
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        if (number <= static_cast<std::uint64_t>(kLargestYear))
+            return static_cast<std::uint32_t>(number);
+    } else if (value.is_number_integer()) {
+        const auto number = value.get<std::int64_t>();
+        if (number >= 0 && number <= kLargestYear) return static_cast<std::uint32_t>(number);
+    }
+    return std::nullopt;
+}
+
+class Arguments {
+  public:
+    Arguments(std::string_view command, const json& args) : m_command(command), m_args(args) {}
+
+    Result<std::uint32_t> year() const {
+        static constexpr std::string_view kName = "year";
+        const json* value = find(kName);
+        if (value == nullptr) return Result<std::uint32_t>::failure(missing(kName));
+        // A float is refused even when whole (2025.0): the page sends years as integers.
+        const auto year = as_year(*value);
+        if (!year) {
+            return Result<std::uint32_t>::failure(
+                invalid(kName, "expected an integer from 0 to 4294967295"));
+        }
+        return Result<std::uint32_t>::success(*year);
+    }
+
+    Result<std::string> text(std::string_view name) const {
+        const json* value = find(name);
+        if (value == nullptr) return Result<std::string>::failure(missing(name));
+        if (!value->is_string())
+            return Result<std::string>::failure(invalid(name, "expected text"));
+        return Result<std::string>::success(value->get<std::string>());
+    }
+
+  private:
+    const json* find(std::string_view name) const {
+        if (!m_args.is_object()) return nullptr;
+        const auto found = m_args.find(name);
+        return found == m_args.end() ? nullptr : &*found;
+    }
+    std::string missing(std::string_view name) const {
+        return "missing argument `" + std::string(name) + "` for command `" +
+               std::string(m_command) + "`";
+    }
+    std::string invalid(std::string_view name, std::string_view expected) const {
+        return "invalid argument `" + std::string(name) + "` for command `" +
+               std::string(m_command) + "`: " + std::string(expected);
+    }
+
+    std::string_view m_command;
+    const json& m_args;
+};
+
+CommandOutcome refused(std::string error) {
+    return CommandOutcome{false, nullptr, std::move(error)};
+}
+CommandOutcome answered(json value) { return CommandOutcome{true, std::move(value), {}}; }
+
+template <class T>
+CommandOutcome outcome_of(const Result<T>& result) {
+    if (!result.ok()) return refused(result.error());
+    return answered(json(result.value()));
+}
+
+CommandOutcome outcome_of(const Status& status) {
+    return status.ok() ? answered(nullptr) : refused(status.error());
+}
+
+CommandOutcome outcome_of(const Result<std::optional<std::string>>& result) {
+    if (!result.ok()) return refused(result.error());
+    return answered(result.value() ? json(*result.value()) : json(nullptr));
+}
+
+CommandOutcome run_load_data(const Arguments& args) {
+    const auto year = args.year();
+    if (!year.ok()) return refused(year.error());
+    return outcome_of(load_data(year.value()));
+}
+
+CommandOutcome run_save_data(const Arguments& args) {
+    const auto year = args.year();
+    if (!year.ok()) return refused(year.error());
+    const auto data = args.text("data");
+    if (!data.ok()) return refused(data.error());
+    return outcome_of(save_data(year.value(), data.value()));
+}
+
+CommandOutcome run_load_settings(const Arguments&) { return outcome_of(load_settings()); }
+
+CommandOutcome run_save_settings(const Arguments& args) {
+    const auto settings = args.text("settings");
+    if (!settings.ok()) return refused(settings.error());
+    return outcome_of(save_settings(settings.value()));
+}
+
+CommandOutcome run_restore_from_backup(const Arguments& args) {
+    const auto backup_path = args.text("backupPath");
+    if (!backup_path.ok()) return refused(backup_path.error());
+    return outcome_of(restore_from_backup(backup_path.value()));
+}
+
+CommandOutcome run_set_aside_year_file(const Arguments& args) {
+    const auto year = args.year();
+    if (!year.ok()) return refused(year.error());
+    return outcome_of(set_aside_year_file(year.value()));
+}
+
+struct Command {
+    std::string_view name;
+    CommandOutcome (*run)(const Arguments&);
+};
+
+// The five commands of the interface, and one of our own for files it cannot read.
+constexpr std::array kCommands{
+    Command{"load_data", run_load_data},
+    Command{"save_data", run_save_data},
+    Command{"load_settings", run_load_settings},
+    Command{"save_settings", run_save_settings},
+    Command{"restore_from_backup", run_restore_from_backup},
+    Command{"set_aside_year_file", run_set_aside_year_file},
+};
+
+const Command* find_command(std::string_view name) {
+    for (const Command& command : kCommands) {
+        if (command.name == name) return &command;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool is_known_command(std::string_view name) { return find_command(name) != nullptr; }
+
+CommandOutcome run_command(std::string_view name, const nlohmann::json& args) {
+    const Command* command = find_command(name);
+    if (command == nullptr) return refused("unknown command `" + std::string(name) + "`");
+    // No arguments at all is fine for a command that takes none; anything else
+    // that is not an object cannot carry named arguments.
+    if (!args.is_object() && !args.is_null()) {
+        return refused("invalid arguments for command `" + std::string(name) +
+                       "`: expected an object");
+    }
+    try {
+        return command->run(Arguments(name, args));
+    } catch (const std::exception& error) {
+        // Nothing may cross the bridge as an exception; the page gets a text.
+        return refused(std::string("command `") + std::string(name) + "` failed: " + error.what());
+    }
+}
+
+}  // namespace slantfors

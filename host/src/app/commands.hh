@@ -1,0 +1,23 @@
+#pragma once
+// The command table: the only host operations the page can reach. Arguments are
+// checked here, before any file is touched.
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace slantfors {
+
+struct CommandOutcome {
+    bool ok = false;
+    nlohmann::json value;  // the command's value when ok (null for "nothing")
+    std::string error;     // the command's or the bridge's error text otherwise
+};
+
+// Runs the named command with its argument object. An unknown name or a missing
+// or mistyped argument fails without running anything.
+CommandOutcome run_command(std::string_view name, const nlohmann::json& args);
+
+bool is_known_command(std::string_view name);
+
+}  // namespace slantfors

@@ -1,0 +1,36 @@
+#pragma once
+// Reading files and making folders, with the system's error texts.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/result.hh"
+
+namespace slantfors {
+
+// True when the path's metadata can be read, following links: a link whose target
+// is missing counts as nothing.
+bool exists_following_links(const std::filesystem::path& path);
+
+// The whole file as UTF-8 text. A folder, a missing permission or bytes that are not
+// UTF-8 give the matching error text.
+Result<std::string> read_text_file(const std::filesystem::path& path);
+
+struct RegularFile {
+    std::string bytes;
+    mode_t permissions = 0;  // the permission bits, setuid/setgid/sticky included
+};
+
+// The bytes and permission bits of a regular file (links followed), for copying.
+Result<RegularFile> read_regular_file(const std::filesystem::path& path);
+
+inline constexpr std::string_view kNotRegularFileText =
+    "the source path is neither a regular file nor a symlink to a regular file";
+
+// Creates the folder and every missing folder above it. Callers that care find out
+// at their next step, whose error text then says what went wrong.
+void create_folders(const std::filesystem::path& folder);
+
+}  // namespace slantfors

@@ -1,0 +1,33 @@
+#include "app/menu_model.hh"
+
+namespace slantfors {
+namespace {
+
+MenuItem standard(StandardItem item) { return MenuItem{.standard = item}; }
+MenuItem separator() { return MenuItem{.separator = true}; }
+
+}  // namespace
+
+// Hide, Hide Others, Show All and Services have no meaning on this desktop, so the
+// first submenu keeps only About, the settings and Quit.
+std::vector<Submenu> application_menu() {
+    return {
+        {"Slantfors",
+         {standard(StandardItem::about), separator(),
+          MenuItem{.id = "preferences", .label = "Inställningar…", .accelerator = "<Control>comma"},
+          separator(), standard(StandardItem::quit)}},
+        {"Redigera",
+         {standard(StandardItem::undo), standard(StandardItem::redo), separator(),
+          standard(StandardItem::cut), standard(StandardItem::copy), standard(StandardItem::paste),
+          standard(StandardItem::select_all)}},
+        {"Hjälp", {MenuItem{.id = "help-manual", .label = "Slantfors Handbok"}}},
+    };
+}
+
+std::optional<std::string_view> event_for_menu_item(std::string_view id) {
+    if (id == "preferences") return "open-settings";
+    if (id == "help-manual") return "open-help";
+    return std::nullopt;
+}
+
+}  // namespace slantfors

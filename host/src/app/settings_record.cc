@@ -1,0 +1,46 @@
+#include "app/settings_record.hh"
+
+#include <nlohmann/json.hpp>
+#include <set>
+
+namespace slantfors {
+namespace {
+
+using nlohmann::json;
+
+// The default parse keeps the last of two equal member names; the callback sees
+// every name as it is read, so a second "backup_path" cannot quietly win.
+std::optional<json> parse_without_duplicate_members(std::string_view text) {
+    std::set<std::string> seen;
+    bool duplicate = false;
+    auto watch_top_level_names = [&](int depth, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::key && depth == 1 && parsed.is_string()) {
+            if (!seen.insert(parsed.get<std::string>()).second) duplicate = true;
+        }
+        return true;
+    };
+    json document = json::parse(text, watch_top_level_names, /*allow_exceptions=*/false);
+    if (document.is_discarded() || duplicate) return std::nullopt;
+    return document;
+}
+
+}  // namespace
+
+std::optional<SettingsRecord> read_settings_record(std::string_view text) {
+    const auto document = parse_without_duplicate_members(text);
+    if (!document || !document->is_object()) return std::nullopt;
+
+    const auto theme = document->find("theme");
+    if (theme == document->end() || !theme->is_string()) return std::nullopt;
+    SettingsRecord record;
+    record.theme = theme->get<std::string>();
+
+    const auto backup_path = document->find("backup_path");
+    if (backup_path != document->end() && !backup_path->is_null()) {
+        if (!backup_path->is_string()) return std::nullopt;
+        record.backup_path = backup_path->get<std::string>();
+    }
+    return record;
+}
+
+}  // namespace slantfors

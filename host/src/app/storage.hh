@@ -1,0 +1,30 @@
+#pragma once
+// The four storage commands: the year files and the settings file in the data
+// folder, each save mirrored into the backup folder the settings name.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/result.hh"
+
+namespace slantfors {
+
+// What a load answers when nothing exists at the file's path.
+inline constexpr std::string_view kNothingStoredText = "null";
+
+// The year file's text as stored, or "null" when there is none.
+Result<std::string> load_data(std::uint32_t year);
+
+// Stores `data` as the year file, then mirrors it into the backup folder named by
+// the settings file on disk. Only the year file's own write can fail the save.
+Status save_data(std::uint32_t year, std::string_view data);
+
+// The settings file's text as stored, or "null" when there is none.
+Result<std::string> load_settings();
+
+// Stores `settings` as the settings file, then mirrors it into the backup folder
+// named by this very text, so a new folder takes effect with the save that names it.
+Status save_settings(std::string_view settings);
+
+}  // namespace slantfors

@@ -1,0 +1,169 @@
+#include "shell/bridge.hh"
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/asset_table.hh"
+#include "app/commands.hh"
+#include "shell/folder_dialog.hh"
+#include "shell/gobject_ptr.hh"
+
+namespace slantfors {
+namespace {
+
+using nlohmann::json;
+
+void return_json(JSCContext* context, WebKitScriptMessageReply* reply, const json& value) {
+    const std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
+    GObjectPtr<JSCValue> result(jsc_value_new_from_json(context, text.c_str()));
+    webkit_script_message_reply_return_value(reply, result.get());
+}
+
+json read_message(JSCValue* message) {
+    GCharPtr text(jsc_value_to_json(message, 0));
+    if (!text) return json();
+    return json::parse(text.get(), nullptr, /*allow_exceptions=*/false);
+}
+
+void answer_invoke(JSCValue* message, const json& request, WebKitScriptMessageReply* reply) {
+    const json& command = request.contains("command") ? request["command"] : json();
+    if (!command.is_string()) {
+        webkit_script_message_reply_return_error_message(reply, "invoke needs a command name");
+        return;
+    }
+    const json args = request.contains("args") ? request["args"] : json::object();
+    const CommandOutcome outcome = run_command(command.get<std::string>(), args);
+    if (outcome.ok) {
+        return_json(jsc_value_get_context(message), reply, outcome.value);
+    } else {
+        webkit_script_message_reply_return_error_message(reply, outcome.error.c_str());
+    }
+}
+
+const char* bridge_script_source() {
+    static const std::string source = [] {
+        const Asset* asset = find_asset(bridge_assets(), "/bridge.js");
+        return asset ? decompress_asset(*asset).value_or("") : std::string();
+    }();
+    return source.c_str();
+}
+
+}  // namespace
+
+Bridge::Bridge(WebKitUserContentManager* content_manager, GtkWindow* dialog_parent)
+    : m_dialog_parent(dialog_parent) {
+    if (!*bridge_script_source()) return;
+    WebKitUserScript* script = webkit_user_script_new(
+        bridge_script_source(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_manager, script);
+    webkit_user_script_unref(script);
+
+    // The signal must be connected before the handler is registered.
+    const std::string signal = std::string("script-message-with-reply-received::") + kBridgeChannel;
+    g_signal_connect(content_manager, signal.c_str(), G_CALLBACK(on_message), this);
+    m_ok = webkit_user_content_manager_register_script_message_handler_with_reply(
+        content_manager, kBridgeChannel, nullptr);
+}
+
+gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message,
+                            WebKitScriptMessageReply* reply, gpointer self) {
+    auto* bridge = static_cast<Bridge*>(self);
+    const json request = read_message(message);
+    const std::string kind = request.is_object() && request.contains("kind") &&
+                                     request["kind"].is_string()
+                                 ? request["kind"].get<std::string>()
+                                 : std::string();
+    if (kind == "invoke") {
+        answer_invoke(message, request, reply);
+    } else if (kind == "pickFolder") {
+        bridge->answer_pick_folder(message, reply);
+    } else {
+        webkit_script_message_reply_return_error_message(reply, "unknown bridge request");
+    }
+    return TRUE;
+}
+
+void Bridge::answer_pick_folder(JSCValue* message, WebKitScriptMessageReply* reply) {
+    const json request = read_message(message);
+    const std::string title =
+        request.contains("title") && request["title"].is_string() ? request["title"].get<std::string>() : "";
+    // The answer comes later, from the dialog's response.
+    webkit_script_message_reply_ref(reply);
+    auto* context = static_cast<JSCContext*>(g_object_ref(jsc_value_get_context(message)));
+    pick_folder(m_dialog_parent, title, [reply, context](std::optional<std::string> chosen) {
+        return_json(context, reply, chosen ? json(*chosen) : json());
+        webkit_script_message_reply_unref(reply);
+        g_object_unref(context);
+    });
+}
+
+void Bridge::send_event(std::string_view name) {
+    if (!m_view) return;
+    const std::string event(name);
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert(&arguments, "name", "s", event.c_str());
+    static constexpr const char* kDispatch =
+        "const side = globalThis.__slantforsHost; if (side) side.dispatch(name, null);";
+    webkit_web_view_call_async_javascript_function(m_view, kDispatch, -1,
+                                                   g_variant_dict_end(&arguments), nullptr,
+                                                   nullptr, nullptr, nullptr, nullptr);
+}
+
+namespace {
+
+struct CloseWait {
+    std::function<void()> done;
+    guint timer = 0;
+    bool finished = false;
+
+    void finish() {
+        if (finished) return;
+        finished = true;
+        if (timer) g_source_remove(timer);
+        timer = 0;
+        done();
+    }
+};
+
+}  // namespace
+
+void Bridge::run_before_close(unsigned timeout_ms, std::function<void()> done) {
+    if (!m_view) {
+        done();
+        return;
+    }
+    auto wait = std::make_shared<CloseWait>();
+    wait->done = std::move(done);
+    using Holder = std::shared_ptr<CloseWait>;
+    wait->timer = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, timeout_ms,
+        [](gpointer data) -> gboolean {
+            Holder& held = *static_cast<Holder*>(data);
+            held->timer = 0;
+            held->finish();
+            return G_SOURCE_REMOVE;
+        },
+        new Holder(wait), [](gpointer data) { delete static_cast<Holder*>(data); });
+    static constexpr const char* kBeforeClose =
+        "const side = globalThis.__slantforsHost; return side ? side.beforeClose() : true;";
+    webkit_web_view_call_async_javascript_function(
+        m_view, kBeforeClose, -1, nullptr, nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Holder> held(static_cast<Holder*>(data));
+            GError* error = nullptr;
+            JSCValue* value =
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+            if (error) {
+                g_printerr("slantfors: the page's before-close handler failed: %s\n", error->message);
+                g_error_free(error);
+            }
+            if (value) g_object_unref(value);
+            (*held)->finish();
+        },
+        new Holder(wait));
+}
+
+}  // namespace slantfors

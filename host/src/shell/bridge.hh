@@ -1,0 +1,44 @@
+#pragma once
+// The host side of the page bridge: one script-message channel with replies for
+// the commands and the folder dialog, events sent into the page as values, and the
+// page's last word before the window closes.
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string_view>
+
+namespace slantfors {
+
+inline constexpr const char* kBridgeChannel = "slantfors";
+
+class Bridge {
+public:
+    // Injects the page side and opens the channel. ok() is false when the channel
+    // could not be registered.
+    Bridge(WebKitUserContentManager* content_manager, GtkWindow* dialog_parent);
+    Bridge(const Bridge&) = delete;
+    Bridge& operator=(const Bridge&) = delete;
+
+    bool ok() const { return m_ok; }
+    void set_web_view(WebKitWebView* view) { m_view = view; }
+
+    // Hands the event to every page listener of that name; a page that is not
+    // listening yet simply misses it.
+    void send_event(std::string_view name);
+
+    // Runs the page's before-close handler and calls done when its promise settles
+    // or after timeout_ms, whichever comes first. done runs exactly once.
+    void run_before_close(unsigned timeout_ms, std::function<void()> done);
+
+private:
+    static gboolean on_message(WebKitUserContentManager*, JSCValue* message,
+                               WebKitScriptMessageReply* reply, gpointer self);
+    void answer_pick_folder(JSCValue* message, WebKitScriptMessageReply* reply);
+
+    GtkWindow* m_dialog_parent;
+    WebKitWebView* m_view = nullptr;
+    bool m_ok = false;
+};
+
+}  // namespace slantfors

@@ -1,0 +1,44 @@
+#pragma once
+// The one window, labelled "main": its configuration, its remembered geometry and
+// the routing of keys between the page and the menu's accelerators.
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <optional>
+
+#include "app/window_state.hh"
+
+namespace slantfors {
+
+class MainWindow {
+public:
+    // saved: the geometry of the last run, or nothing for the first start.
+    explicit MainWindow(const std::optional<WindowGeometry>& saved);
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    GtkWindow* gtk() const { return m_window; }
+    void set_contents(GtkWidget* menu_bar, GtkWidget* view);
+    void show();
+
+    // Called when the user closes the window; the window stays until destroy().
+    void on_close_requested(std::function<void()> handler) { m_close_requested = std::move(handler); }
+    void destroy();
+
+    // Size and position of the normal (not maximized, not full-screen) window, and its state.
+    const WindowGeometry& geometry() const { return m_geometry; }
+
+private:
+    static gboolean on_key_press_event(GtkWidget* widget, GdkEventKey* event, gpointer self);
+    static gboolean on_configure_event(GtkWidget* widget, GdkEventConfigure*, gpointer self);
+    static gboolean on_window_state_event(GtkWidget*, GdkEventWindowState* event, gpointer self);
+    static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self);
+    void apply(const WindowGeometry& geometry, bool has_position);
+
+    GtkWindow* m_window;
+    WindowGeometry m_geometry;
+    std::function<void()> m_close_requested;
+};
+
+}  // namespace slantfors

@@ -1,0 +1,179 @@
+#include "shell/run.hh"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/app_identity.hh"
+#include "app/menu_model.hh"
+#include "app/paths.hh"
+#include "app/single_instance.hh"
+#include "app/window_state.hh"
+#include "shell/asset_scheme.hh"
+#include "shell/bridge.hh"
+#include "shell/compat.hh"
+#include "shell/gobject_ptr.hh"
+#include "shell/main_window.hh"
+#include "shell/menu_bar.hh"
+#include "shell/web_view.hh"
+
+namespace slantfors {
+namespace {
+
+// How long the page may take to write a pending save when the window closes.
+constexpr unsigned kBeforeCloseTimeoutMs = 2000;
+
+struct Options {
+    bool automation = false;
+};
+
+Options parse_options(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--automation") == 0) options.automation = true;
+    }
+    return options;
+}
+
+int fail_start(const std::string& reason) {
+    g_printerr("slantfors: cannot start: %s\n", reason.c_str());
+    return 1;
+}
+
+void tell_already_running() {
+    const char* text = "Slantfors är redan igång.";
+    g_printerr("slantfors: another Slantfors is already running with this data folder; "
+               "this copy stops so that neither overwrites the other's saves.\n");
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
+                                               GTK_BUTTONS_OK, "%s", text);
+    gtk_window_set_title(GTK_WINDOW(dialog), kProductName);
+    gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+}
+
+std::filesystem::path state_file() {
+    return window_state_file(std::filesystem::path(g_get_user_config_dir()) / kApplicationId);
+}
+
+class Application {
+public:
+    explicit Application(const Options& options)
+        : m_window(read_window_state(state_file(), kMainWindowLabel)),
+          m_content_manager(webkit_user_content_manager_new()),
+          m_bridge(m_content_manager.get(), m_window.gtk()),
+          m_accel_group(gtk_accel_group_new()),
+          m_context(create_web_context(options.automation)) {
+        m_view = create_web_view(m_context.get(), m_content_manager.get(), options.automation);
+        m_bridge.set_web_view(m_view);
+    }
+
+    // Empty when everything started; the reason otherwise.
+    std::string start() {
+        if (!m_bridge.ok()) return "the page bridge could not be registered";
+        if (!m_view) return "the web view could not be created";
+        GtkWidget* menu_bar = build_menu_bar(m_accel_group.get(), menu_actions());
+        if (!menu_bar) return "the application menu could not be built";
+        gtk_window_add_accel_group(m_window.gtk(), m_accel_group.get());
+        m_window.set_contents(menu_bar, GTK_WIDGET(m_view));
+        m_window.on_close_requested([this] { request_close(); });
+        g_signal_connect_swapped(m_view, "close", G_CALLBACK(+[](Application* app) { app->request_close(); }), this);
+        g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
+        g_unix_signal_add(SIGTERM, on_quit_signal, this);
+        g_unix_signal_add(SIGINT, on_quit_signal, this);
+
+        webkit_web_view_load_uri(m_view, kStartUri);
+        m_window.show();
+        gtk_widget_grab_focus(GTK_WIDGET(m_view));
+        return {};
+    }
+
+    // The page writes what it still holds, then the window state is kept and the
+    // application ends. A second request while closing changes nothing.
+    void request_close() {
+        if (m_closing) return;
+        m_closing = true;
+        m_bridge.run_before_close(kBeforeCloseTimeoutMs, [this] {
+            write_window_state(state_file(), kMainWindowLabel, m_window.geometry());
+            m_window.destroy();
+            gtk_main_quit();
+        });
+    }
+
+private:
+    MenuActions menu_actions() {
+        return {
+            .on_item = [this](std::string_view id) {
+                if (auto event = event_for_menu_item(id)) m_bridge.send_event(*event);
+            },
+            .on_standard = [this](StandardItem item) { run_standard_item(item); },
+        };
+    }
+
+    void run_standard_item(StandardItem item) {
+        switch (item) {
+            case StandardItem::about: show_about(); break;
+            case StandardItem::quit: request_close(); break;
+            case StandardItem::undo: edit(WEBKIT_EDITING_COMMAND_UNDO); break;
+            case StandardItem::redo: edit(WEBKIT_EDITING_COMMAND_REDO); break;
+            case StandardItem::cut: edit(WEBKIT_EDITING_COMMAND_CUT); break;
+            case StandardItem::copy: edit(WEBKIT_EDITING_COMMAND_COPY); break;
+            case StandardItem::paste: edit(WEBKIT_EDITING_COMMAND_PASTE); break;
+            case StandardItem::select_all: edit(WEBKIT_EDITING_COMMAND_SELECT_ALL); break;
+            case StandardItem::none: break;
+        }
+    }
+
+    void edit(const char* command) { webkit_web_view_execute_editing_command(m_view, command); }
+
+    void show_about() {
+        gtk_show_about_dialog(m_window.gtk(), "program-name", kProductName, "version", kVersion,
+                              "comments", "Hushållsbudget för hand, ett år i taget.",
+                              "logo-icon-name", kApplicationId, nullptr);
+    }
+
+    static gboolean on_quit_signal(gpointer self) {
+        static_cast<Application*>(self)->request_close();
+        return G_SOURCE_CONTINUE;
+    }
+
+    static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
+        g_printerr("slantfors: the page's web process ended (reason %d)\n", static_cast<int>(reason));
+    }
+
+    MainWindow m_window;
+    GObjectPtr<WebKitUserContentManager> m_content_manager;
+    Bridge m_bridge;
+    GObjectPtr<GtkAccelGroup> m_accel_group;
+    GObjectPtr<WebKitWebContext> m_context;
+    WebKitWebView* m_view = nullptr;
+    bool m_closing = false;
+};
+
+}  // namespace
+
+int run(int argc, char** argv) {
+    const Options options = parse_options(argc, argv);
+    g_set_prgname("slantfors");
+    g_set_application_name(kProductName);
+    // gtk_init_check leaves arguments it does not know (such as --automation) alone.
+    if (!gtk_init_check(&argc, &argv)) {
+        const char* display = g_getenv("DISPLAY");
+        return fail_start(std::string("cannot open the display ") +
+                          (display ? display : "(DISPLAY is not set)") +
+                          "; under no desktop start it with xvfb-run");
+    }
+    InstanceLock lock(data_dir());
+    if (!lock.held()) {
+        tell_already_running();
+        return 1;
+    }
+    Application app(options);
+    if (std::string reason = app.start(); !reason.empty()) return fail_start(reason);
+    gtk_main();
+    return 0;
+}
+
+}  // namespace slantfors

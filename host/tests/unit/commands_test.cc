@@ -1,0 +1,208 @@
+#include "app/commands.hh"
+
+#include <gtest/gtest.h>
+
+#include "temp_home.hh"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace slantfors {
+namespace {
+
+using CommandsTest = test_support::TempHomeTest;
+
+TEST(CommandTable, KnowsExactlyItsCommands) {
+    const struct {
+        const char* name;
+        bool known;
+    } cases[] = {
+        {"load_data", true},
+        {"save_data", true},
+        {"load_settings", true},
+        {"save_settings", true},
+        {"restore_from_backup", true},
+        {"set_aside_year_file", true},
+        {"foo", false},
+        {"", false},
+        {"Load_data", false},
+        {"load_data ", false},
+        {"loadData", false},
+        {"data_dir", false},  // a helper, not a command
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_known_command(c.name), c.known) << c.name;
+    }
+}
+
+TEST_F(CommandsTest, UnknownCommandIsRefused) {
+    const auto outcome = run_command("foo", json::object());
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.error, "unknown command `foo`");
+    EXPECT_TRUE(names_in(home()).empty());
+}
+
+TEST_F(CommandsTest, BadArgumentsAreRefusedBeforeAnyFileIsTouched) {
+    const char* const kYear = "expected an integer from 0 to 4294967295";
+    const struct {
+        const char* command;
+        const char* args;  // JSON text, as the bridge receives it
+        std::string error;
+    } cases[] = {
+        {"load_data", R"({"year":"2025"})",
+         std::string("invalid argument `year` for command `load_data`: ") + kYear},
+        {"load_data", R"({"year":-1})",
+         std::string("invalid argument `year` for command `load_data`: ") + kYear},
+        {"load_data", R"({"year":2025.5})",
+         std::string("invalid argument `year` for command `load_data`: ") + kYear},
+        {"load_data", R"({"year":2025.0})",  // a whole float is still a float
+         std::string("invalid argument `year` for command `load_data`: ") + kYear},
+        {"load_data", R"({"year":2.025e3})",
+         std::string("invalid argument `year` for command `load_data`: ") + kYear},
+        {"load_data", R"({"year":4294967296})",
+         std::string("invalid argument `year` for command `load_data`: ") + kYear},
+        {"load_data", R"({"year":true})",
+         std::string("invalid argument `year` for command `load_data`: ") + kYear},
+        {"load_data", R"({"year":null})",
+         std::string("invalid argument `year` for command `load_data`: ") + kYear},
+        {"load_data", R"({"year":[2025]})",
+         std::string("invalid argument `year` for command `load_data`: ") + kYear},
+        {"load_data", R"({})", "missing argument `year` for command `load_data`"},
+        {"load_data", R"({"Year":2025})", "missing argument `year` for command `load_data`"},
+        {"load_data", "null", "missing argument `year` for command `load_data`"},
+        {"load_data", "2025", "invalid arguments for command `load_data`: expected an object"},
+        {"load_data", "[2025]", "invalid arguments for command `load_data`: expected an object"},
+        {"save_data", R"({"year":2025,"data":5})",
+         "invalid argument `data` for command `save_data`: expected text"},
+        {"save_data", R"({"year":2025,"data":{"months":{}}})",
+         "invalid argument `data` for command `save_data`: expected text"},
+        {"save_data", R"({"year":2025,"data":null})",
+         "invalid argument `data` for command `save_data`: expected text"},
+        {"save_data", R"({"year":2025})", "missing argument `data` for command `save_data`"},
+        {"save_data", R"({"year":-2025,"data":"x"})",
+         std::string("invalid argument `year` for command `save_data`: ") + kYear},
+        {"save_data", R"({"data":"x"})", "missing argument `year` for command `save_data`"},
+        {"save_settings", R"({"settings":{"theme":"dark"}})",
+         "invalid argument `settings` for command `save_settings`: expected text"},
+        {"save_settings", R"({})", "missing argument `settings` for command `save_settings`"},
+        {"save_settings", R"("{}")",
+         "invalid arguments for command `save_settings`: expected an object"},
+        {"load_settings", R"([])",
+         "invalid arguments for command `load_settings`: expected an object"},
+        {"restore_from_backup", R"({"backupPath":7})",
+         "invalid argument `backupPath` for command `restore_from_backup`: expected text"},
+        {"restore_from_backup", R"({"backup_path":"/media/usb"})",  // the page's name is camelCase
+         "missing argument `backupPath` for command `restore_from_backup`"},
+        {"set_aside_year_file", R"({"year":1e3})",
+         std::string("invalid argument `year` for command `set_aside_year_file`: ") + kYear},
+    };
+    for (const auto& c : cases) {
+        const auto outcome = run_command(c.command, json::parse(c.args));
+        EXPECT_FALSE(outcome.ok) << c.command << " " << c.args;
+        EXPECT_EQ(outcome.error, c.error) << c.command << " " << c.args;
+        EXPECT_TRUE(names_in(home()).empty()) << c.command << " " << c.args << " touched HOME";
+        EXPECT_TRUE(names_in(work()).empty()) << c.command << " " << c.args << " touched cwd";
+    }
+}
+
+TEST_F(CommandsTest, YearRangeEndsAreAccepted) {
+    const struct {
+        json year;
+        const char* file;
+    } cases[] = {
+        {json::parse("0"), "slantfors-0.json"},
+        {json::parse("4294967295"), "slantfors-4294967295.json"},
+        {json(2025), "slantfors-2025.json"},  // a signed C++ int, not parsed text
+    };
+    for (const auto& c : cases) {
+        const auto outcome = run_command("save_data", {{"year", c.year}, {"data", c.file}});
+        ASSERT_TRUE(outcome.ok) << outcome.error;
+        EXPECT_EQ(read_bytes(expected_data_folder() / c.file), c.file);
+    }
+}
+
+TEST_F(CommandsTest, ValuesHaveTheirJsonTypes) {
+    const auto nothing = run_command("load_data", {{"year", 2025}});
+    ASSERT_TRUE(nothing.ok);
+    EXPECT_EQ(nothing.value, json("null")) << "the text null, not JSON null";
+
+    const auto saved = run_command("save_data", {{"year", 2025}, {"data", "{\"a\":1}"}});
+    ASSERT_TRUE(saved.ok);
+    EXPECT_TRUE(saved.value.is_null());
+
+    const auto loaded = run_command("load_data", {{"year", 2025}});
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(loaded.value, json("{\"a\":1}"));
+
+    const auto settings_saved = run_command("save_settings", {{"settings", "{}"}});
+    ASSERT_TRUE(settings_saved.ok);
+    EXPECT_TRUE(settings_saved.value.is_null());
+
+    const auto settings_loaded = run_command("load_settings", json::object());
+    ASSERT_TRUE(settings_loaded.ok);
+    EXPECT_EQ(settings_loaded.value, json("{}"));
+}
+
+TEST_F(CommandsTest, LoadSettingsTakesNoArgumentsOrAnEmptyObject) {
+    for (const json& args : {json(nullptr), json::object(), json{{"unused", 1}}}) {
+        const auto outcome = run_command("load_settings", args);
+        ASSERT_TRUE(outcome.ok) << args.dump() << ": " << outcome.error;
+        EXPECT_EQ(outcome.value, json("null"));
+    }
+}
+
+TEST_F(CommandsTest, ExtraMembersAreIgnored) {
+    const auto outcome =
+        run_command("save_data", json::parse(R"({"year":2025,"data":"x","force":true})"));
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(read_bytes(expected_data_folder() / "slantfors-2025.json"), "x");
+}
+
+TEST_F(CommandsTest, RestoreAnswersACount) {
+    const fs::path backup = elsewhere() / "Slantfors Backup";
+    fs::create_directories(backup);
+    write_bytes(backup / "slantfors-2024.json", "a");
+    write_bytes(backup / "slantfors-2025.json", "b");
+    const auto outcome = run_command("restore_from_backup", {{"backupPath", elsewhere().string()}});
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_TRUE(outcome.value.is_number_unsigned());
+    EXPECT_EQ(outcome.value, json(2u));
+}
+
+TEST_F(CommandsTest, CommandErrorsTravelAsText) {
+    fs::create_directories(expected_data_folder() / "slantfors-2025.json");
+    const struct {
+        const char* command;
+        json args;
+        const char* error;
+    } cases[] = {
+        {"load_data", {{"year", 2025}}, "Is a directory (os error 21)"},
+        {"save_data", {{"year", 2025}, {"data", "x"}}, "Is a directory (os error 21)"},
+        {"restore_from_backup",
+         {{"backupPath", (elsewhere() / "none").string()}},
+         "Backup-mapp hittades inte"},
+    };
+    for (const auto& c : cases) {
+        const auto outcome = run_command(c.command, c.args);
+        EXPECT_FALSE(outcome.ok) << c.command;
+        EXPECT_EQ(outcome.error, c.error) << c.command;
+    }
+}
+
+TEST_F(CommandsTest, SetAsideAnswersThePathOrNull) {
+    const auto nothing = run_command("set_aside_year_file", {{"year", 2026}});
+    ASSERT_TRUE(nothing.ok) << nothing.error;
+    EXPECT_TRUE(nothing.value.is_null());
+
+    ASSERT_TRUE(run_command("save_data", {{"year", 2026}, {"data", "{broken"}}).ok);
+    const auto moved = run_command("set_aside_year_file", {{"year", 2026}});
+    ASSERT_TRUE(moved.ok) << moved.error;
+    ASSERT_TRUE(moved.value.is_string());
+    const fs::path path = moved.value.get<std::string>();
+    EXPECT_EQ(path.parent_path(), expected_data_folder());
+    EXPECT_EQ(path.filename().string().rfind("slantfors-2026.json.unreadable-", 0), 0u);
+    EXPECT_EQ(read_bytes(path), "{broken");
+}
+
+}  // namespace
+}  // namespace slantfors

@@ -1,0 +1,55 @@
+#include "app/menu_model.hh"
+
+#include <gtest/gtest.h>
+
+namespace slantfors {
+namespace {
+
+TEST(MenuModel, ThreeSubmenusInOrder) {
+    const auto menu = application_menu();
+    ASSERT_EQ(menu.size(), 3u);
+    EXPECT_EQ(menu[0].title, "Slantfors");
+    EXPECT_EQ(menu[1].title, "Redigera");
+    EXPECT_EQ(menu[2].title, "Hjälp");
+}
+
+TEST(MenuModel, SettingsSitBetweenSeparatorsWithControlComma) {
+    const auto items = application_menu()[0].items;
+    ASSERT_GE(items.size(), 4u);
+    EXPECT_EQ(items[0].standard, StandardItem::about);
+    EXPECT_TRUE(items[1].separator);
+    EXPECT_EQ(items[2].id, "preferences");
+    EXPECT_EQ(items[2].label, "Inställningar…");
+    EXPECT_EQ(items[2].accelerator, "<Control>comma");
+    EXPECT_TRUE(items[3].separator);
+    EXPECT_EQ(items.back().standard, StandardItem::quit);
+}
+
+TEST(MenuModel, EditingItemsInPlatformOrder) {
+    std::vector<StandardItem> kinds;
+    const auto menu = application_menu();
+    for (const auto& item : menu[1].items) {
+        if (!item.separator) kinds.push_back(item.standard);
+    }
+    EXPECT_EQ(kinds, (std::vector<StandardItem>{StandardItem::undo, StandardItem::redo, StandardItem::cut,
+                                                StandardItem::copy, StandardItem::paste,
+                                                StandardItem::select_all}));
+}
+
+TEST(MenuModel, HandbookHasNoShortcut) {
+    const auto items = application_menu()[2].items;
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].id, "help-manual");
+    EXPECT_EQ(items[0].label, "Slantfors Handbok");
+    EXPECT_TRUE(items[0].accelerator.empty());
+}
+
+TEST(MenuModel, OnlyTheApplicationItemsSendEvents) {
+    EXPECT_EQ(event_for_menu_item("preferences"), "open-settings");
+    EXPECT_EQ(event_for_menu_item("help-manual"), "open-help");
+    EXPECT_FALSE(event_for_menu_item("quit").has_value());
+    EXPECT_FALSE(event_for_menu_item("").has_value());
+}
+
+}  // namespace
+}  // namespace slantfors

@@ -1,0 +1,49 @@
+// Shared set-up for the store tests: a fresh fake host, fake timers and a
+// captured console per test, and a way to open a year from stored text.
+import { beforeEach, afterEach } from 'node:test';
+import { readFileSync } from 'node:fs';
+import { store } from './ui-modules.mjs';
+import { installFakeHost, captureConsole, yearFile } from './fake-host.mjs';
+import { installFakeTimers } from './fake-timers.mjs';
+
+export const env = { timers: null, output: null };
+
+export function useFakeEnvironment() {
+  beforeEach(() => {
+    env.timers = installFakeTimers();
+    env.output = captureConsole();
+  });
+  afterEach(() => {
+    env.timers.uninstall();
+    env.output.restore();
+  });
+}
+
+export function fixture(name) {
+  return readFileSync(new URL(`./fixtures/${name}`, import.meta.url), 'utf8');
+}
+
+// Loads `year` from a fake host whose year file holds `storedText` (no file
+// when undefined), then starts from an empty history, selection and call log.
+export async function openYear(year, storedText) {
+  await store.flushPendingSave();
+  const files = storedText === undefined ? {} : { [yearFile(year)]: storedText };
+  const host = installFakeHost(files);
+  await store.loadData(year);
+  store.clearUndoHistory();
+  store.clearSelection();
+  host.calls.length = 0;
+  return host;
+}
+
+// A stored document of the current layout, changed by `edit` before it is
+// written as text.
+export function storedText(year, edit = () => {}) {
+  const data = store.createDefaultData(year);
+  edit(data);
+  return JSON.stringify(data);
+}
+
+export function documentText() {
+  return JSON.stringify(store.getData());
+}

@@ -1,0 +1,10 @@
+// Loads the interface modules under test as ES modules on every Node from 18
+// on, whatever package.json (if any) says about the repository's .js files.
+import * as nodeModule from 'node:module';
+
+if (typeof nodeModule.register === 'function') {
+  nodeModule.register('./ui-module-hooks.mjs', import.meta.url);
+}
+
+export const calculator = await import('../../ui/js/calculator.js');
+export const store = await import('../../ui/js/store.js');

@@ -1,0 +1,642 @@
+// The document store: the one current year document, its loading and saving
+// through the host, the undo and redo history, the records that derive
+// amounts (templates, links, merges, savings sums), the categories and the
+// selection. Every call to the host goes through this module.
+//
+// The host bridge (globalThis.host) and the timer functions are looked up at
+// the moment they are used, never captured at import, so that the page's
+// bridge may arrive late and tests may install their own.
+
+import {
+  MONTHS,
+  MONTH_NAMES,
+  MAX_ROWS,
+  DEFAULT_CATEGORIES,
+  OLD_CATS,
+  SPAR_COLUMNS,
+  createEmptyEntry,
+  createEmptyMonth,
+  createDefaultData,
+  migrateData,
+  normalizeData,
+  roundTwoDecimals,
+} from './calculator.js';
+
+// The year document's format lives with the other pure functions; the rest
+// of the interface reaches it through the store.
+export {
+  MONTHS,
+  MONTH_NAMES,
+  MAX_ROWS,
+  DEFAULT_CATEGORIES,
+  OLD_CATS,
+  SPAR_COLUMNS,
+  createEmptyEntry,
+  createEmptyMonth,
+  createDefaultData,
+  migrateData,
+  normalizeData,
+};
+
+// ---------------------------------------------------------------------------
+// Constants
+
+export const MAX_UNDO = 50;
+
+// A savings cell is named by this prefix and its column; category ids never
+// begin with it.
+const SPAR_PREFIX = 'spar_';
+const SAVE_DELAY_MS = 500;
+const LOAD_ERROR = 'Kunde inte ladda data:';
+const SAVE_ERROR = 'Kunde inte spara:';
+
+// ---------------------------------------------------------------------------
+// Module state
+
+let currentData = null;
+let saveTimeout = null;
+const undoStack = [];
+const redoStack = [];
+const selectedCells = [];
+let anchorCell = null;
+
+// Saves under way, so that a flush at close can wait for all of them.
+const savesInFlight = new Set();
+// Years whose stored text failed to load and has not yet been set aside:
+// nothing may be written for them until it has been.
+const yearsToSetAside = new Set();
+// One set-aside request per year at a time.
+const setAsideRuns = new Map();
+
+// ---------------------------------------------------------------------------
+// Small helpers
+
+function isRecord(value) {
+  return value !== null && typeof value === 'object' && !Array.isArray(value);
+}
+
+function own(record, key) {
+  return isRecord(record) && Object.hasOwn(record, key) ? record[key] : undefined;
+}
+
+function sameRow(a, b) {
+  return Number(a) === Number(b);
+}
+
+// The entry at `row` of `rows`, or null when there is none.
+function rowOf(rows, row) {
+  const index = Number(row);
+  if (!Array.isArray(rows) || !Number.isInteger(index)) return null;
+  if (index < 0 || index >= rows.length) return null;
+  return isRecord(rows[index]) ? rows[index] : null;
+}
+
+function monthRow(month, catId, row) {
+  if (!currentData) return null;
+  return rowOf(own(own(currentData.months, month), catId), row);
+}
+
+function sparRow(column, row) {
+  if (!currentData || !SPAR_COLUMNS.includes(column)) return null;
+  return rowOf(own(currentData.spar, column), row);
+}
+
+function isSparId(catId) {
+  return typeof catId === 'string' && catId.startsWith(SPAR_PREFIX);
+}
+
+// Removes the matching items in place: other modules may hold the array.
+function removeWhere(items, predicate) {
+  for (let i = items.length - 1; i >= 0; i -= 1) {
+    if (predicate(items[i])) items.splice(i, 1);
+  }
+}
+
+function finiteAmount(entry) {
+  const amount = entry ? entry.amount : undefined;
+  return typeof amount === 'number' && Number.isFinite(amount) ? amount : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Host bridge
+
+async function invokeHost(command, args) {
+  const bridge = globalThis.host;
+  if (!bridge || typeof bridge.invoke !== 'function') {
+    throw new Error('ingen förbindelse med värdprogrammet');
+  }
+  return bridge.invoke(command, args);
+}
+
+// Moves the year file aside (the host answers its new name, or null when
+// there is no file). Until this succeeds the year stays in yearsToSetAside,
+// which holds back every save of that year.
+function setAsideYearFile(year) {
+  if (setAsideRuns.has(year)) return setAsideRuns.get(year);
+  const run = invokeHost('set_aside_year_file', { year })
+    .then(
+      (name) => {
+        yearsToSetAside.delete(year);
+        return { name: typeof name === 'string' ? name : null };
+      },
+      (error) => ({ error }),
+    )
+    .finally(() => setAsideRuns.delete(year));
+  setAsideRuns.set(year, run);
+  return run;
+}
+
+function describeSetAside(result) {
+  if (result.error !== undefined) {
+    return `den sparade texten kunde inte läggas undan (${result.error}); året sparas inte förrän det gått`;
+  }
+  if (result.name === null) return 'ingen årsfil fanns att lägga undan';
+  return `den sparade texten ligger kvar som "${result.name}"`;
+}
+
+// ---------------------------------------------------------------------------
+// Load and save
+
+export async function loadData(year) {
+  try {
+    const parsed = JSON.parse(await invokeHost('load_data', { year }));
+    if (!parsed) {
+      currentData = createDefaultData(year);
+    } else {
+      normalizeData(migrateData(parsed));
+      // A file copied from another year must never overwrite that year.
+      parsed.year = year;
+      currentData = parsed;
+      applyTemplates();
+      applySparSums();
+    }
+    // What is stored for the year could be read (or there is nothing), so a
+    // save can no longer destroy anything unread.
+    yearsToSetAside.delete(year);
+  } catch (error) {
+    // Guard the year before any await: a save may run while we wait.
+    yearsToSetAside.add(year);
+    currentData = createDefaultData(year);
+    const result = await setAsideYearFile(year);
+    console.error(LOAD_ERROR, error, `(${describeSetAside(result)})`);
+  }
+  return currentData;
+}
+
+async function writeYear(year) {
+  try {
+    // Taken before the first wait, so the text is the document as it is now.
+    const text = JSON.stringify(currentData);
+    if (yearsToSetAside.has(year)) {
+      const result = await setAsideYearFile(year);
+      if (result.error !== undefined) throw new Error(describeSetAside(result));
+      console.warn(`Året ${year}: ${describeSetAside(result)}`);
+    }
+    await invokeHost('save_data', { year, data: text });
+  } catch (error) {
+    console.error(SAVE_ERROR, error);
+  }
+}
+
+// Writes the whole current document now; never rejects. The text is taken
+// at the call, so of two saves under way the later one carries the newer
+// state.
+export function saveData() {
+  if (!currentData) return Promise.resolve();
+  const run = writeYear(currentData.year);
+  savesInFlight.add(run);
+  run.finally(() => savesInFlight.delete(run));
+  return run;
+}
+
+function onSaveTimer() {
+  saveTimeout = null;
+  saveData();
+}
+
+export function scheduleSave() {
+  if (saveTimeout !== null) globalThis.clearTimeout(saveTimeout);
+  saveTimeout = globalThis.setTimeout(onSaveTimer, SAVE_DELAY_MS);
+}
+
+// Writes a pending change at once and waits for every save under way, so
+// that closing the window, a restore or a year switch loses nothing.
+export async function flushPendingSave() {
+  if (saveTimeout !== null) {
+    globalThis.clearTimeout(saveTimeout);
+    saveTimeout = null;
+    saveData();
+  }
+  while (savesInFlight.size > 0) await Promise.all([...savesInFlight]);
+}
+
+// ---------------------------------------------------------------------------
+// Undo and redo
+
+export function snapshot() {
+  if (!currentData) return;
+  undoStack.push(JSON.stringify(currentData));
+  if (undoStack.length > MAX_UNDO) undoStack.shift();
+  redoStack.length = 0;
+}
+
+function stepHistory(from, to) {
+  if (!currentData || from.length === 0) return false;
+  to.push(JSON.stringify(currentData));
+  currentData = JSON.parse(from.pop());
+  saveData();
+  return true;
+}
+
+export function undo() {
+  return stepHistory(undoStack, redoStack);
+}
+
+export function redo() {
+  return stepHistory(redoStack, undoStack);
+}
+
+export function clearUndoHistory() {
+  undoStack.length = 0;
+  redoStack.length = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Document access
+
+export function getData() {
+  return currentData;
+}
+
+export function getEntry(catId, rowIndex, month) {
+  if (!currentData) return null;
+  if (isSparId(catId)) return sparRow(catId.slice(SPAR_PREFIX.length), rowIndex);
+  if (!month) return null;
+  return monthRow(month, catId, rowIndex);
+}
+
+function twoDigits(n) {
+  return String(n).padStart(2, '0');
+}
+
+// The local calendar date as YYYY-MM-DD.
+export function todayStr(now = new Date()) {
+  const year = String(now.getFullYear()).padStart(4, '0');
+  return `${year}-${twoDigits(now.getMonth() + 1)}-${twoDigits(now.getDate())}`;
+}
+
+export function toggleMonthCompleted(month) {
+  if (!currentData) return undefined;
+  snapshot();
+  const completed = !isMonthCompleted(month);
+  currentData.completedMonths[month] = completed;
+  scheduleSave();
+  return completed;
+}
+
+export function isMonthCompleted(month) {
+  return own(currentData?.completedMonths, month) === true;
+}
+
+// ---------------------------------------------------------------------------
+// Templates: a description repeated in the same row of every month
+
+// Keys of a category's templates that name `row` (keys are decimal texts).
+function templateKeys(rows, row) {
+  return Object.keys(rows).filter((key) => parseInt(key, 10) === Number(row));
+}
+
+export function addTemplate(catId, rowIndex, desc) {
+  if (!currentData) return;
+  snapshot();
+  const templates = currentData.templates;
+  if (!isRecord(own(templates, catId))) templates[catId] = {};
+  const rows = templates[catId];
+  const key = String(Number(rowIndex));
+  for (const other of templateKeys(rows, rowIndex)) if (other !== key) delete rows[other];
+  rows[key] = desc;
+  applyTemplates();
+  scheduleSave();
+}
+
+export function removeTemplate(catId, rowIndex) {
+  if (!currentData) return;
+  snapshot();
+  const rows = own(currentData.templates, catId);
+  // The emptied object stays: it is part of the stored document.
+  if (isRecord(rows)) for (const key of templateKeys(rows, rowIndex)) delete rows[key];
+  scheduleSave();
+}
+
+// Fills template texts into empty descriptions only; what the user wrote
+// is never overwritten, and amounts and dates are never touched.
+export function applyTemplates() {
+  if (!currentData || !isRecord(currentData.templates)) return;
+  for (const [catId, rows] of Object.entries(currentData.templates)) {
+    if (!isRecord(rows)) continue;
+    for (const [key, text] of Object.entries(rows)) {
+      if (typeof text !== 'string' || text === '') continue;
+      const row = parseInt(key, 10);
+      for (const month of MONTHS) {
+        const entry = monthRow(month, catId, row);
+        if (entry && (entry.desc === undefined || entry.desc === null || entry.desc === '')) {
+          entry.desc = text;
+        }
+      }
+    }
+  }
+}
+
+export function isTemplate(catId, rowIndex) {
+  const rows = own(currentData?.templates, catId);
+  if (!isRecord(rows)) return false;
+  return templateKeys(rows, rowIndex).some((key) => typeof rows[key] === 'string' && rows[key] !== '');
+}
+
+// ---------------------------------------------------------------------------
+// Links: the amount of one cell copied into another
+
+function linkTargets(link, catId, row) {
+  return link.targetCat === catId && sameRow(link.targetRow, row);
+}
+
+function linkSources(link, catId, row) {
+  return link.sourceCat === catId && sameRow(link.sourceRow, row);
+}
+
+function copyAmount(source, target) {
+  if (source && target) target.amount = finiteAmount(source);
+}
+
+function applyLink(link) {
+  const fromSpar = isSparId(link.sourceCat);
+  if (isSparId(link.targetCat)) {
+    // A month source feeds a savings cell from the month it was picked in.
+    const source = fromSpar
+      ? getEntry(link.sourceCat, link.sourceRow)
+      : monthRow(link.sourceMonth ?? 'jan', link.sourceCat, link.sourceRow);
+    copyAmount(source, getEntry(link.targetCat, link.targetRow));
+    return;
+  }
+  for (const month of MONTHS) {
+    const source = fromSpar
+      ? getEntry(link.sourceCat, link.sourceRow)
+      : monthRow(month, link.sourceCat, link.sourceRow);
+    copyAmount(source, monthRow(month, link.targetCat, link.targetRow));
+  }
+}
+
+// In list order, so a later link sees what the earlier ones copied.
+export function applyLinks() {
+  if (!currentData || !Array.isArray(currentData.links)) return;
+  for (const link of currentData.links) applyLink(link);
+}
+
+function zeroLinkTarget(catId, row) {
+  const targets = isSparId(catId)
+    ? [getEntry(catId, row)]
+    : MONTHS.map((month) => monthRow(month, catId, row));
+  for (const entry of targets) if (entry) entry.amount = 0;
+}
+
+export function addLink(sourceCat, sourceRow, targetCat, targetRow, sourceMonth) {
+  if (!currentData) return;
+  snapshot();
+  const links = currentData.links;
+  removeWhere(links, (link) => linkTargets(link, targetCat, targetRow));
+  links.push({
+    sourceCat,
+    sourceRow: Number(sourceRow),
+    targetCat,
+    targetRow: Number(targetRow),
+    sourceMonth: sourceMonth ?? null,
+  });
+  applyLinks();
+  scheduleSave();
+}
+
+export function removeLink(targetCat, targetRow) {
+  if (!currentData) return;
+  snapshot();
+  zeroLinkTarget(targetCat, targetRow);
+  removeWhere(currentData.links, (link) => linkTargets(link, targetCat, targetRow));
+  scheduleSave();
+}
+
+export function removeLinkBySource(catId, rowIndex) {
+  if (!currentData) return;
+  snapshot();
+  const links = currentData.links;
+  for (const link of links) {
+    if (linkSources(link, catId, rowIndex)) zeroLinkTarget(link.targetCat, link.targetRow);
+  }
+  removeWhere(links, (link) => linkSources(link, catId, rowIndex));
+  scheduleSave();
+}
+
+export function isLinkedTarget(catId, rowIndex) {
+  return (currentData?.links ?? []).some((link) => linkTargets(link, catId, rowIndex));
+}
+
+export function isLinkedSource(catId, rowIndex) {
+  return (currentData?.links ?? []).some((link) => linkSources(link, catId, rowIndex));
+}
+
+// ---------------------------------------------------------------------------
+// Merges: come only from stored documents and are never computed
+
+export function isMergeTarget(catId, rowIndex) {
+  return (currentData?.merges ?? []).some(
+    (merge) => merge.targetCat === catId && sameRow(merge.targetRow, rowIndex),
+  );
+}
+
+// ---------------------------------------------------------------------------
+// Savings sums: a month row's year total written into a savings cell
+
+function sumTargets(sum, column, row) {
+  return sum.targetCol === column && sameRow(sum.targetRow, row);
+}
+
+function sumSources(sum, catId, row) {
+  return sum.sourceCat === catId && sameRow(sum.sourceRow, row);
+}
+
+function zeroSparCell(column, row) {
+  const entry = sparRow(column, row);
+  if (entry) entry.amount = 0;
+}
+
+export function addSparSum(sourceCat, sourceRow, targetCol, targetRow) {
+  if (!currentData) return;
+  snapshot();
+  const sums = currentData.sparSums;
+  removeWhere(sums, (sum) => sumTargets(sum, targetCol, targetRow));
+  sums.push({ sourceCat, sourceRow: Number(sourceRow), targetCol, targetRow: Number(targetRow) });
+  applySparSums();
+  scheduleSave();
+}
+
+// Rounded to two decimals so that twelve times 0.1 is 1.2, as the user
+// would add it, and not the double sum 1.2000000000000002.
+export function applySparSums() {
+  if (!currentData || !Array.isArray(currentData.sparSums)) return;
+  for (const sum of currentData.sparSums) {
+    let total = 0;
+    for (const month of MONTHS) {
+      const amount = finiteAmount(monthRow(month, sum.sourceCat, sum.sourceRow));
+      if (amount !== 0) total += amount;
+    }
+    const target = sparRow(sum.targetCol, sum.targetRow);
+    if (target) target.amount = roundTwoDecimals(total);
+  }
+}
+
+export function removeSparSum(targetCol, targetRow) {
+  if (!currentData) return;
+  snapshot();
+  zeroSparCell(targetCol, targetRow);
+  removeWhere(currentData.sparSums, (sum) => sumTargets(sum, targetCol, targetRow));
+  scheduleSave();
+}
+
+export function removeSparSumBySource(catId, rowIndex) {
+  if (!currentData) return;
+  snapshot();
+  const sums = currentData.sparSums;
+  for (const sum of sums) {
+    if (sumSources(sum, catId, rowIndex)) zeroSparCell(sum.targetCol, sum.targetRow);
+  }
+  removeWhere(sums, (sum) => sumSources(sum, catId, rowIndex));
+  scheduleSave();
+}
+
+export function isSparSumTarget(colId, rowIndex) {
+  return (currentData?.sparSums ?? []).some((sum) => sumTargets(sum, colId, rowIndex));
+}
+
+export function isSparSumSource(catId, rowIndex) {
+  return (currentData?.sparSums ?? []).some((sum) => sumSources(sum, catId, rowIndex));
+}
+
+// ---------------------------------------------------------------------------
+// Selection: rows of one sheet, independent of the document
+
+// Two references name the same row when category, row and month agree; the
+// field does not matter, and savings cells have no month.
+function sameCellRow(a, b) {
+  return a.catId === b.catId && sameRow(a.row, b.row) && (a.month ?? null) === (b.month ?? null);
+}
+
+export function setSelectedCell(cell) {
+  const copy = { ...cell };
+  selectedCells.length = 0;
+  selectedCells.push(copy);
+  anchorCell = copy;
+}
+
+export function getSelectedCell() {
+  return selectedCells.length > 0 ? selectedCells[0] : null;
+}
+
+export function getSelectedCells() {
+  return selectedCells;
+}
+
+export function getAnchorCell() {
+  return anchorCell;
+}
+
+export function addSelectedCell(cell) {
+  const index = selectedCells.findIndex((selected) => sameCellRow(selected, cell));
+  if (index >= 0) selectedCells.splice(index, 1);
+  else selectedCells.push({ ...cell });
+}
+
+// Only the row comes from `toCell`; everything else from `fromCell`.
+export function setSelectedRange(fromCell, toCell) {
+  const from = Number(fromCell.row);
+  const to = Number(toCell.row);
+  selectedCells.length = 0;
+  for (let row = Math.min(from, to); row <= Math.max(from, to); row += 1) {
+    selectedCells.push({ ...fromCell, row });
+  }
+}
+
+export function isRowSelected(catId, row, month) {
+  const wanted = { catId, row, month };
+  return selectedCells.some((selected) => sameCellRow(selected, wanted));
+}
+
+export function clearSelection() {
+  selectedCells.length = 0;
+  anchorCell = null;
+}
+
+// ---------------------------------------------------------------------------
+// Categories: the columns of every month sheet
+
+export function isDeletableCategory(catId) {
+  return catId !== 'inkomst';
+}
+
+// Time-based like every custom id, but never one already in use: two columns
+// sharing an id would share their rows.
+function newCategoryId() {
+  const taken = (id) =>
+    currentData.categories.some((category) => category.id === id) ||
+    MONTHS.some((month) => own(own(currentData.months, month), id) !== undefined);
+  let time = Date.now();
+  while (taken(`custom_${time}`)) time += 1;
+  return `custom_${time}`;
+}
+
+export function addCategory(name) {
+  if (!currentData) return null;
+  snapshot();
+  const category = { id: newCategoryId(), name, type: 'expense' };
+  currentData.categories.push(category);
+  for (const month of MONTHS) {
+    const monthData = own(currentData.months, month);
+    if (isRecord(monthData)) monthData[category.id] = Array.from({ length: MAX_ROWS }, createEmptyEntry);
+  }
+  scheduleSave();
+  return category;
+}
+
+export function renameCategory(catId, newName) {
+  if (!currentData) return;
+  snapshot();
+  const category = currentData.categories.find((candidate) => candidate.id === catId);
+  if (!category) return;
+  category.name = newName;
+  scheduleSave();
+}
+
+// A merge loses the sources in the removed column; one left without any is
+// dropped. Merges that never had sources are not this removal's business.
+function purgeMerges(catId) {
+  removeWhere(currentData.merges, (merge) => {
+    if (merge.targetCat === catId) return true;
+    if (!Array.isArray(merge.sources) || merge.sources.length === 0) return false;
+    removeWhere(merge.sources, (source) => isRecord(source) && source.catId === catId);
+    return merge.sources.length === 0;
+  });
+}
+
+// Amounts that links and savings sums gave other cells stay; only the
+// records naming the column go.
+export function removeCategory(catId) {
+  if (!currentData || !isDeletableCategory(catId)) return;
+  snapshot();
+  removeWhere(currentData.categories, (category) => category.id === catId);
+  for (const month of MONTHS) {
+    const monthData = own(currentData.months, month);
+    if (isRecord(monthData)) delete monthData[catId];
+  }
+  if (Object.hasOwn(currentData.templates, catId)) delete currentData.templates[catId];
+  removeWhere(currentData.links, (link) => link.sourceCat === catId || link.targetCat === catId);
+  purgeMerges(catId);
+  removeWhere(currentData.sparSums, (sum) => sum.sourceCat === catId);
+  scheduleSave();
+}
