@@ -134,10 +134,11 @@ function childPidsOf(pid) {
     return children;
 }
 
+// A process that has ended but is not yet reaped by its parent counts as ended.
 const isAlive = (pid) => {
     try {
-        process.kill(pid, 0);
-        return true;
+        const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+        return stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3) !== 'Z';
     } catch {
         return false;
     }
@@ -236,7 +237,7 @@ function makeApp({ home, driver, driverService, env }) {
         /** The X window of the app, for xdotool. */
         async windowId() {
             const pid = app.appPid();
-            return waitFor(async () => (await xdotool('search', '--sync', '--pid', String(pid), '--name', '^Slantfors$')).split('\n')[0], {
+            return waitFor(async () => (await xdotool('search', '--sync', '--onlyvisible', '--pid', String(pid), '--name', '^Slantfors$')).split('\n')[0], {
                 message: 'the app window',
             });
         },
@@ -248,8 +249,12 @@ function makeApp({ home, driver, driverService, env }) {
             await xdotool('key', '--clearmodifiers', ...chords);
         },
 
-        /** Closes the window the way a user does and waits until the process has ended. */
-        async quit() {
+        /**
+         * Quits the way a user does (Ctrl+Q, the menu's Quit), so the page gets its
+         * last word and the window state is written; waits until the process has ended.
+         * A WebDriver session's end would instead stop the process at once.
+         */
+        async quit({ how = 'ctrl+q' } = {}) {
             let pid = null;
             try {
                 pid = app.appPid();
@@ -257,11 +262,25 @@ function makeApp({ home, driver, driverService, env }) {
                 // already gone
             }
             try {
+                if (pid) {
+                    if (how === 'ctrl+q') await app.xkey('ctrl+q');
+                    else process.kill(pid, how);
+                    await waitFor(() => !isAlive(pid), { timeout: 10000, message: 'the app to exit' });
+                }
+            } catch (error) {
+                process.kill(pid, 'SIGKILL');
+                throw error;
+            } finally {
+                await app.endSession();
+            }
+        },
+
+        async endSession() {
+            try {
                 await driver.quit();
             } catch {
-                // the session may already be gone
+                // the app is gone, and the session with it
             }
-            if (pid) await waitFor(() => !isAlive(pid), { timeout: 10000, message: 'the app to exit' });
             await app.stopDriver();
         },
 
@@ -271,10 +290,11 @@ function makeApp({ home, driver, driverService, env }) {
         },
 
         async stopDriver() {
-            if (driverService.process.exitCode === null) {
-                driverService.process.kill();
-                await new Promise((resolve) => driverService.process.once('exit', resolve));
-            }
+            const driverProcess = driverService.process;
+            if (driverProcess.exitCode !== null || driverProcess.signalCode !== null) return;
+            const exited = new Promise((resolve) => driverProcess.once('exit', resolve));
+            driverProcess.kill();
+            await Promise.race([exited, sleep(5000)]);
         },
     };
     return app;

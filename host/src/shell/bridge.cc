@@ -156,10 +156,12 @@ void Bridge::run_before_close(unsigned timeout_ms, std::function<void()> done) {
             GError* error = nullptr;
             JSCValue* value =
                 webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
-            if (error) {
+            // A result that does not cross back (INVALID_RESULT) still means the page's
+            // promise has settled, which is all that is waited for.
+            if (error && !g_error_matches(error, WEBKIT_JAVASCRIPT_ERROR, WEBKIT_JAVASCRIPT_ERROR_INVALID_RESULT)) {
                 g_printerr("slantfors: the page's before-close handler failed: %s\n", error->message);
-                g_error_free(error);
             }
+            if (error) g_error_free(error);
             if (value) g_object_unref(value);
             (*held)->finish();
         },
