@@ -2,7 +2,7 @@
 // page's last save at close, a crash in a burst of saves, and a second start.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { promisify } from 'node:util';
@@ -128,15 +128,19 @@ test('a second start on the same data folder leaves the running one alone', asyn
     const app = await launchApp();
     try {
         await app.invoke('save_data', { year: 2026, data: '{"first":true}' });
-        let second;
-        try {
-            await run(APP_BINARY, [], { env: { ...app.env }, timeout: 15000 });
-            second = { code: 0 };
-        } catch (error) {
-            second = error;
-        }
-        assert.notEqual(second.code, 0);
-        assert.match(second.stderr, /already running/);
+        const second = spawn(APP_BINARY, [], { env: { ...app.env }, stdio: ['ignore', 'ignore', 'pipe'] });
+        let stderr = '';
+        second.stderr.on('data', (chunk) => (stderr += chunk));
+        const exited = new Promise((resolve) => second.once('exit', resolve));
+        // It tells the user in a dialog, which the user dismisses.
+        const dialog = await waitFor(
+            async () => (await xdotool('search', '--onlyvisible', '--pid', String(second.pid))).split('\n')[0],
+            { message: 'the already-running dialog' },
+        );
+        await xdotool('windowfocus', '--sync', dialog);
+        await xdotool('key', 'Return');
+        assert.equal(await exited, 1);
+        assert.match(stderr, /already running/);
         assert.equal(app.readData('slantfors-2026.json'), '{"first":true}');
         assert.deepEqual(await app.invoke('load_data', { year: 2026 }), { ok: true, value: '{"first":true}' });
     } finally {

@@ -156,7 +156,9 @@ private:
 
 int run(int argc, char** argv) {
     const Options options = parse_options(argc, argv);
-    g_set_prgname("slantfors");
+    // The program name becomes the window's class (and Wayland app id), which the
+    // desktop matches against the launcher's id to group the window under its icon.
+    g_set_prgname(kApplicationId);
     g_set_application_name(kProductName);
     // gtk_init_check leaves arguments it does not know (such as --automation) alone.
     if (!gtk_init_check(&argc, &argv)) {
@@ -165,6 +167,7 @@ int run(int argc, char** argv) {
                           (display ? display : "(DISPLAY is not set)") +
                           "; under no desktop start it with xvfb-run");
     }
+    gtk_window_set_default_icon_name(kApplicationId);
     InstanceLock lock(data_dir());
     if (!lock.held()) {
         tell_already_running();
