@@ -75,6 +75,17 @@ export function makeHome() {
 
 export const dataDirOf = (home) => path.join(home, 'Library', 'Application Support', 'Slantfors');
 
+/**
+ * A fresh home whose data folder already holds the given files (name → text),
+ * e.g. {'settings.json': '{"backup_path":"/tmp/x","theme":"light"}'}.
+ */
+export function makeHomeWith(files) {
+    const home = makeHome();
+    fs.mkdirSync(dataDirOf(home), { recursive: true });
+    for (const [name, text] of Object.entries(files)) fs.writeFileSync(path.join(dataDirOf(home), name), text);
+    return home;
+}
+
 function environmentFor(home, displayName, extra) {
     return {
         PATH: process.env.PATH,
@@ -149,6 +160,7 @@ const isAlive = (pid) => {
  * options.home: reuse a home folder (restart on the same files); a fresh one otherwise.
  * options.env: extra environment for the app (e.g. PICK_FOLDER_ANSWER).
  * options.ready: page condition (script returning truthy) to wait for after load.
+ * options.binary: another build of the app (an installed one, say).
  */
 export async function launchApp(options = {}) {
     const home = options.home ?? makeHome();
@@ -159,7 +171,7 @@ export async function launchApp(options = {}) {
         .usingServer(driverService.url)
         .withCapabilities({
             browserName: 'Slantfors',
-            'webkitgtk:browserOptions': { binary: APP_BINARY, args: ['--automation'] },
+            'webkitgtk:browserOptions': { binary: options.binary ?? APP_BINARY, args: ['--automation'] },
         })
         .build();
     const app = makeApp({ home, driver, driverService, env });
@@ -208,6 +220,17 @@ function makeApp({ home, driver, driverService, env }) {
         },
         async type(css, text) {
             await (await app.find(css)).sendKeys(text);
+        },
+        /** Types text key by key into whatever has the focus, like a user. */
+        async typeKeys(text) {
+            await driver.actions({ async: true }).sendKeys(text).perform();
+        },
+        async doubleClick(css) {
+            await driver.actions({ async: true }).doubleClick(await app.find(css)).perform();
+        },
+        /** Screenshot of the app window only (menu bar included) into a PNG file. */
+        async screenshot(file) {
+            await run('import', ['-window', await app.windowId(), file], { env: { ...process.env, DISPLAY: await ensureDisplay() } });
         },
         /** Presses keys on whatever has the focus; e.g. press(Key.CONTROL, 'z'). */
         async press(...keys) {
