@@ -54,6 +54,14 @@ void tell_already_running() {
     gtk_widget_destroy(dialog);
 }
 
+// The benchmarks time the start up to the first drawn sheet; with this variable set
+// the page marks that moment on its console.
+std::string start_uri() {
+    std::string uri = kStartUri;
+    if (g_getenv("SLANTFORS_MARK_FIRST_SHEET")) uri += "?mark-first-sheet";
+    return uri;
+}
+
 std::filesystem::path state_file() {
     return window_state_file(std::filesystem::path(g_get_user_config_dir()) / kApplicationId);
 }
@@ -84,7 +92,7 @@ public:
         g_unix_signal_add(SIGTERM, on_quit_signal, this);
         g_unix_signal_add(SIGINT, on_quit_signal, this);
 
-        webkit_web_view_load_uri(m_view, kStartUri);
+        webkit_web_view_load_uri(m_view, start_uri().c_str());
         m_window.show();
         gtk_widget_grab_focus(GTK_WIDGET(m_view));
         return {};
