@@ -19,19 +19,22 @@ const run = promisify(execFile);
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-export async function waitFor(check, { timeout = 10000, interval = 50, message = 'condition' } = {}) {
-    const end = Date.now() + timeout;
-    let last;
-    while (Date.now() < end) {
-        try {
-            last = await check();
-            if (last) return last;
-        } catch (error) {
-            last = error;
-        }
-        await sleep(interval);
+export async function waitFor(
+  check,
+  { timeout = 10000, interval = 50, message = 'condition' } = {},
+) {
+  const end = Date.now() + timeout;
+  let last;
+  while (Date.now() < end) {
+    try {
+      last = await check();
+      if (last) return last;
+    } catch (error) {
+      last = error;
     }
-    throw new Error(`timed out waiting for ${message} (last: ${last})`);
+    await sleep(interval);
+  }
+  throw new Error(`timed out waiting for ${message} (last: ${last})`);
 }
 
 // ---- display ---------------------------------------------------------------
@@ -40,37 +43,43 @@ let display = null;
 
 // One Xvfb per test process; it ends with the process.
 export async function ensureDisplay() {
-    if (display) return display.name;
-    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
-        stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+  if (display) return display.name;
+  const xvfb = spawn(
+    'Xvfb',
+    ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'],
+    {
+      stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+    },
+  );
+  const number = await new Promise((resolve, reject) => {
+    let text = '';
+    xvfb.stdio[3].on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolve(text.trim());
     });
-    const number = await new Promise((resolve, reject) => {
-        let text = '';
-        xvfb.stdio[3].on('data', (chunk) => {
-            text += chunk;
-            if (text.includes('\n')) resolve(text.trim());
-        });
-        xvfb.on('error', reject);
-        xvfb.on('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
-    });
-    // Let the test process end on its own; Xvfb goes with it.
-    xvfb.stdio[3].destroy();
-    xvfb.stdio[2].destroy();
-    xvfb.unref();
-    process.on('exit', () => xvfb.kill());
-    display = { name: `:${number}`, process: xvfb };
-    return display.name;
+    xvfb.on('error', reject);
+    xvfb.on('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
+  });
+  // Let the test process end on its own; Xvfb goes with it.
+  xvfb.stdio[3].destroy();
+  xvfb.stdio[2].destroy();
+  xvfb.unref();
+  process.on('exit', () => xvfb.kill());
+  display = { name: `:${number}`, process: xvfb };
+  return display.name;
 }
 
 export async function xdotool(...args) {
-    const { stdout } = await run('xdotool', args, { env: { ...process.env, DISPLAY: await ensureDisplay() } });
-    return stdout.trim();
+  const { stdout } = await run('xdotool', args, {
+    env: { ...process.env, DISPLAY: await ensureDisplay() },
+  });
+  return stdout.trim();
 }
 
 // ---- folders ---------------------------------------------------------------
 
 export function makeHome() {
-    return fs.mkdtempSync(path.join(os.tmpdir(), 'slantfors-e2e-'));
+  return fs.mkdtempSync(path.join(os.tmpdir(), 'slantfors-e2e-'));
 }
 
 export const dataDirOf = (home) => path.join(home, 'Library', 'Application Support', 'Slantfors');
@@ -80,79 +89,80 @@ export const dataDirOf = (home) => path.join(home, 'Library', 'Application Suppo
  * e.g. {'settings.json': '{"backup_path":"/tmp/x","theme":"light"}'}.
  */
 export function makeHomeWith(files) {
-    const home = makeHome();
-    fs.mkdirSync(dataDirOf(home), { recursive: true });
-    for (const [name, text] of Object.entries(files)) fs.writeFileSync(path.join(dataDirOf(home), name), text);
-    return home;
+  const home = makeHome();
+  fs.mkdirSync(dataDirOf(home), { recursive: true });
+  for (const [name, text] of Object.entries(files))
+    fs.writeFileSync(path.join(dataDirOf(home), name), text);
+  return home;
 }
 
 function environmentFor(home, displayName, extra) {
-    return {
-        PATH: process.env.PATH,
-        LANG: process.env.LANG ?? 'C.UTF-8',
-        DISPLAY: displayName,
-        HOME: home,
-        XDG_CONFIG_HOME: path.join(home, '.config'),
-        XDG_DATA_HOME: path.join(home, '.local', 'share'),
-        XDG_CACHE_HOME: path.join(home, '.cache'),
-        XDG_RUNTIME_DIR: fs.mkdtempSync(path.join(os.tmpdir(), 'slantfors-run-')),
-        // No desktop session here: keep GTK and GIO from looking for one.
-        GTK_USE_PORTAL: '0',
-        GIO_USE_VFS: 'local',
-        NO_AT_BRIDGE: '1',
-        ...extra,
-    };
+  return {
+    PATH: process.env.PATH,
+    LANG: process.env.LANG ?? 'C.UTF-8',
+    DISPLAY: displayName,
+    HOME: home,
+    XDG_CONFIG_HOME: path.join(home, '.config'),
+    XDG_DATA_HOME: path.join(home, '.local', 'share'),
+    XDG_CACHE_HOME: path.join(home, '.cache'),
+    XDG_RUNTIME_DIR: fs.mkdtempSync(path.join(os.tmpdir(), 'slantfors-run-')),
+    // No desktop session here: keep GTK and GIO from looking for one.
+    GTK_USE_PORTAL: '0',
+    GIO_USE_VFS: 'local',
+    NO_AT_BRIDGE: '1',
+    ...extra,
+  };
 }
 
 async function freePort() {
-    const server = net.createServer();
-    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-    const { port } = server.address();
-    await new Promise((resolve) => server.close(resolve));
-    return port;
+  const server = net.createServer();
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const { port } = server.address();
+  await new Promise((resolve) => server.close(resolve));
+  return port;
 }
 
 // ---- the app -----------------------------------------------------------------
 
 async function startDriver(env) {
-    const port = await freePort();
-    const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
-        env,
-        stdio: ['ignore', 'pipe', 'pipe'],
-    });
-    const output = [];
-    driverProcess.stdout.on('data', (chunk) => output.push(String(chunk)));
-    driverProcess.stderr.on('data', (chunk) => output.push(String(chunk)));
-    await waitFor(
-        async () => (await fetch(`http://127.0.0.1:${port}/status`)).ok,
-        { timeout: 10000, message: 'WebKitWebDriver to listen' },
-    );
-    return { process: driverProcess, url: `http://127.0.0.1:${port}`, output };
+  const port = await freePort();
+  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+    env,
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  const output = [];
+  driverProcess.stdout.on('data', (chunk) => output.push(String(chunk)));
+  driverProcess.stderr.on('data', (chunk) => output.push(String(chunk)));
+  await waitFor(async () => (await fetch(`http://127.0.0.1:${port}/status`)).ok, {
+    timeout: 10000,
+    message: 'WebKitWebDriver to listen',
+  });
+  return { process: driverProcess, url: `http://127.0.0.1:${port}`, output };
 }
 
 function childPidsOf(pid) {
-    const children = [];
-    for (const entry of fs.readdirSync('/proc')) {
-        if (!/^\d+$/.test(entry)) continue;
-        try {
-            const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
-            const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-            if (Number(fields[1]) === pid) children.push(Number(entry));
-        } catch {
-            // the process ended meanwhile
-        }
+  const children = [];
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      if (Number(fields[1]) === pid) children.push(Number(entry));
+    } catch {
+      // the process ended meanwhile
     }
-    return children;
+  }
+  return children;
 }
 
 // A process that has ended but is not yet reaped by its parent counts as ended.
 const isAlive = (pid) => {
-    try {
-        const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-        return stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3) !== 'Z';
-    } catch {
-        return false;
-    }
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3) !== 'Z';
+  } catch {
+    return false;
+  }
 };
 
 /**
@@ -163,162 +173,181 @@ const isAlive = (pid) => {
  * options.binary: another build of the app (an installed one, say).
  */
 export async function launchApp(options = {}) {
-    const home = options.home ?? makeHome();
-    const env = environmentFor(home, await ensureDisplay(), options.env);
-    const driverService = await startDriver(env);
-    const driver = await new Builder()
-        .disableEnvironmentOverrides()
-        .usingServer(driverService.url)
-        .withCapabilities({
-            browserName: 'Slantfors',
-            'webkitgtk:browserOptions': { binary: options.binary ?? APP_BINARY, args: ['--automation'] },
-        })
-        .build();
-    const app = makeApp({ home, driver, driverService, env });
-    await app.waitForPage(options.ready);
-    return app;
+  const home = options.home ?? makeHome();
+  const env = environmentFor(home, await ensureDisplay(), options.env);
+  const driverService = await startDriver(env);
+  const driver = await new Builder()
+    .disableEnvironmentOverrides()
+    .usingServer(driverService.url)
+    .withCapabilities({
+      browserName: 'Slantfors',
+      'webkitgtk:browserOptions': { binary: options.binary ?? APP_BINARY, args: ['--automation'] },
+    })
+    .build();
+  const app = makeApp({ home, driver, driverService, env });
+  await app.waitForPage(options.ready);
+  return app;
 }
 
 function makeApp({ home, driver, driverService, env }) {
-    const dataDir = dataDirOf(home);
-    const app = {
-        home,
-        dataDir,
-        driver,
-        env,
-        /** The app's stdout and stderr so far (page console lines included). */
-        output: () => driverService.output.join(''),
+  const dataDir = dataDirOf(home);
+  const app = {
+    home,
+    dataDir,
+    driver,
+    env,
+    /** The app's stdout and stderr so far (page console lines included). */
+    output: () => driverService.output.join(''),
 
-        async waitForPage(readyScript = 'return true') {
-            await waitFor(
-                () =>
-                    driver.executeScript(
-                        `return location.href.startsWith('slantfors://main/') && document.readyState === 'complete' && !!globalThis.host && (() => { ${readyScript} })()`,
-                    ),
-                { timeout: 20000, message: 'the page to load' },
-            );
-        },
+    async waitForPage(readyScript = 'return true') {
+      await waitFor(
+        () =>
+          driver.executeScript(
+            `return location.href.startsWith('slantfors://main/') && document.readyState === 'complete' && !!globalThis.host && (() => { ${readyScript} })()`,
+          ),
+        { timeout: 20000, message: 'the page to load' },
+      );
+    },
 
-        /** Calls a host command from the page: {ok, value} or {ok: false, error}. */
-        invoke(command, args) {
-            return driver.executeAsyncScript(
-                `const [command, args, done] = arguments;
+    /** Calls a host command from the page: {ok, value} or {ok: false, error}. */
+    invoke(command, args) {
+      return driver.executeAsyncScript(
+        `const [command, args, done] = arguments;
                  host.invoke(command, args).then(
                      (value) => done({ ok: true, value }),
                      (error) => done({ ok: false, error, type: typeof error }));`,
-                command,
-                args,
-            );
-        },
+        command,
+        args,
+      );
+    },
 
-        script: (source, ...args) => driver.executeScript(source, ...args),
-        asyncScript: (source, ...args) => driver.executeAsyncScript(source, ...args),
-        find: (css) => driver.findElement(By.css(css)),
-        findAll: (css) => driver.findElements(By.css(css)),
-        async click(css) {
-            await (await app.find(css)).click();
-        },
-        async type(css, text) {
-            await (await app.find(css)).sendKeys(text);
-        },
-        /** Types text key by key into whatever has the focus, like a user. */
-        async typeKeys(text) {
-            await driver.actions({ async: true }).sendKeys(text).perform();
-        },
-        async doubleClick(css) {
-            await driver.actions({ async: true }).doubleClick(await app.find(css)).perform();
-        },
-        /** Screenshot of the app window only (menu bar included) into a PNG file. */
-        async screenshot(file) {
-            await run('import', ['-window', await app.windowId(), file], { env: { ...process.env, DISPLAY: await ensureDisplay() } });
-        },
-        /** Presses keys on whatever has the focus; e.g. press(Key.CONTROL, 'z'). */
-        async press(...keys) {
-            const actions = driver.actions({ async: true });
-            for (const key of keys) actions.keyDown(key);
-            for (const key of [...keys].reverse()) actions.keyUp(key);
-            await actions.perform();
-        },
+    script: (source, ...args) => driver.executeScript(source, ...args),
+    asyncScript: (source, ...args) => driver.executeAsyncScript(source, ...args),
+    find: (css) => driver.findElement(By.css(css)),
+    findAll: (css) => driver.findElements(By.css(css)),
+    async click(css) {
+      await (await app.find(css)).click();
+    },
+    async type(css, text) {
+      await (await app.find(css)).sendKeys(text);
+    },
+    /** Types text key by key into whatever has the focus, like a user. */
+    async typeKeys(text) {
+      await driver.actions({ async: true }).sendKeys(text).perform();
+    },
+    async doubleClick(css) {
+      await driver
+        .actions({ async: true })
+        .doubleClick(await app.find(css))
+        .perform();
+    },
+    /** Screenshot of the app window only (menu bar included) into a PNG file. */
+    async screenshot(file) {
+      await run('import', ['-window', await app.windowId(), file], {
+        env: { ...process.env, DISPLAY: await ensureDisplay() },
+      });
+    },
+    /** Presses keys on whatever has the focus; e.g. press(Key.CONTROL, 'z'). */
+    async press(...keys) {
+      const actions = driver.actions({ async: true });
+      for (const key of keys) actions.keyDown(key);
+      for (const key of [...keys].reverse()) actions.keyUp(key);
+      await actions.perform();
+    },
 
-        dataPath: (name) => path.join(dataDir, name),
-        readData: (name) => fs.readFileSync(path.join(dataDir, name), 'utf8'),
-        hasData: (name) => fs.existsSync(path.join(dataDir, name)),
+    dataPath: (name) => path.join(dataDir, name),
+    readData: (name) => fs.readFileSync(path.join(dataDir, name), 'utf8'),
+    hasData: (name) => fs.existsSync(path.join(dataDir, name)),
 
-        /** Pid of the app process (a child of the driver). */
-        appPid() {
-            const pid = childPidsOf(driverService.process.pid).find((child) => {
-                try {
-                    return fs.readFileSync(`/proc/${child}/comm`, 'utf8').trim() === 'slantfors';
-                } catch {
-                    return false;
-                }
-            });
-            if (!pid) throw new Error('the app process is not running');
-            return pid;
-        },
+    /** Pid of the app process (a child of the driver). */
+    appPid() {
+      const pid = childPidsOf(driverService.process.pid).find((child) => {
+        try {
+          return fs.readFileSync(`/proc/${child}/comm`, 'utf8').trim() === 'slantfors';
+        } catch {
+          return false;
+        }
+      });
+      if (!pid) throw new Error('the app process is not running');
+      return pid;
+    },
 
-        /** The X window of the app, for xdotool. */
-        async windowId() {
-            const pid = app.appPid();
-            return waitFor(async () => (await xdotool('search', '--sync', '--onlyvisible', '--pid', String(pid), '--name', '^Slantfors$')).split('\n')[0], {
-                message: 'the app window',
-            });
+    /** The X window of the app, for xdotool. */
+    async windowId() {
+      const pid = app.appPid();
+      return waitFor(
+        async () =>
+          (
+            await xdotool(
+              'search',
+              '--sync',
+              '--onlyvisible',
+              '--pid',
+              String(pid),
+              '--name',
+              '^Slantfors$',
+            )
+          ).split('\n')[0],
+        {
+          message: 'the app window',
         },
+      );
+    },
 
-        /** Sends keys through X, so they pass GTK's accelerators like a user's keys. */
-        async xkey(...chords) {
-            const window = await app.windowId();
-            await xdotool('windowfocus', '--sync', window);
-            await xdotool('key', '--clearmodifiers', ...chords);
-        },
+    /** Sends keys through X, so they pass GTK's accelerators like a user's keys. */
+    async xkey(...chords) {
+      const window = await app.windowId();
+      await xdotool('windowfocus', '--sync', window);
+      await xdotool('key', '--clearmodifiers', ...chords);
+    },
 
-        /**
-         * Quits the way a user does (Ctrl+Q, the menu's Quit), so the page gets its
-         * last word and the window state is written; waits until the process has ended.
-         * A WebDriver session's end would instead stop the process at once.
-         */
-        async quit({ how = 'ctrl+q' } = {}) {
-            let pid = null;
-            try {
-                pid = app.appPid();
-            } catch {
-                // already gone
-            }
-            try {
-                if (pid) {
-                    if (how === 'ctrl+q') await app.xkey('ctrl+q');
-                    else process.kill(pid, how);
-                    await waitFor(() => !isAlive(pid), { timeout: 10000, message: 'the app to exit' });
-                }
-            } catch (error) {
-                process.kill(pid, 'SIGKILL');
-                throw error;
-            } finally {
-                await app.endSession();
-            }
-        },
+    /**
+     * Quits the way a user does (Ctrl+Q, the menu's Quit), so the page gets its
+     * last word and the window state is written; waits until the process has ended.
+     * A WebDriver session's end would instead stop the process at once.
+     */
+    async quit({ how = 'ctrl+q' } = {}) {
+      let pid = null;
+      try {
+        pid = app.appPid();
+      } catch {
+        // already gone
+      }
+      try {
+        if (pid) {
+          if (how === 'ctrl+q') await app.xkey('ctrl+q');
+          else process.kill(pid, how);
+          await waitFor(() => !isAlive(pid), { timeout: 10000, message: 'the app to exit' });
+        }
+      } catch (error) {
+        process.kill(pid, 'SIGKILL');
+        throw error;
+      } finally {
+        await app.endSession();
+      }
+    },
 
-        async endSession() {
-            try {
-                await driver.quit();
-            } catch {
-                // the app is gone, and the session with it
-            }
-            await app.stopDriver();
-        },
+    async endSession() {
+      try {
+        await driver.quit();
+      } catch {
+        // the app is gone, and the session with it
+      }
+      await app.stopDriver();
+    },
 
-        /** Ends the app without letting it close (a crash or power loss). */
-        async kill(signal = 'SIGKILL') {
-            process.kill(app.appPid(), signal);
-        },
+    /** Ends the app without letting it close (a crash or power loss). */
+    async kill(signal = 'SIGKILL') {
+      process.kill(app.appPid(), signal);
+    },
 
-        async stopDriver() {
-            const driverProcess = driverService.process;
-            if (driverProcess.exitCode !== null || driverProcess.signalCode !== null) return;
-            const exited = new Promise((resolve) => driverProcess.once('exit', resolve));
-            driverProcess.kill();
-            await Promise.race([exited, sleep(5000)]);
-        },
-    };
-    return app;
+    async stopDriver() {
+      const driverProcess = driverService.process;
+      if (driverProcess.exitCode !== null || driverProcess.signalCode !== null) return;
+      const exited = new Promise((resolve) => driverProcess.once('exit', resolve));
+      driverProcess.kill();
+      await Promise.race([exited, sleep(5000)]);
+    },
+  };
+  return app;
 }

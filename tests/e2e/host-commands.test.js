@@ -9,113 +9,127 @@ let app;
 let backupRoot;
 
 before(async () => {
-    app = await launchApp();
-    backupRoot = fs.mkdtempSync(path.join(makeHome(), 'backups-'));
+  app = await launchApp();
+  backupRoot = fs.mkdtempSync(path.join(makeHome(), 'backups-'));
 });
 after(async () => {
-    await app?.quit();
+  await app?.quit();
 });
 
 test('the page reaches only the bridge: invoke, listen, pickFolder, onBeforeClose', async () => {
-    const keys = await app.script('return Object.keys(host).sort()');
-    assert.deepEqual(keys, ['invoke', 'listen', 'onBeforeClose', 'pickFolder']);
-    const replaced = await app.script(`try { globalThis.host = null; } catch (e) {} return typeof host.invoke`);
-    assert.equal(replaced, 'function');
+  const keys = await app.script('return Object.keys(host).sort()');
+  assert.deepEqual(keys, ['invoke', 'listen', 'onBeforeClose', 'pickFolder']);
+  const replaced = await app.script(
+    `try { globalThis.host = null; } catch (e) {} return typeof host.invoke`,
+  );
+  assert.equal(replaced, 'function');
 });
 
 test('first start: nothing stored yet, and the data folder exists', async () => {
-    assert.deepEqual(await app.invoke('load_settings', {}), { ok: true, value: 'null' });
-    assert.deepEqual(await app.invoke('load_data', { year: 2026 }), { ok: true, value: 'null' });
-    assert.ok(fs.statSync(app.dataDir).isDirectory());
+  assert.deepEqual(await app.invoke('load_settings', {}), { ok: true, value: 'null' });
+  assert.deepEqual(await app.invoke('load_data', { year: 2026 }), { ok: true, value: 'null' });
+  assert.ok(fs.statSync(app.dataDir).isDirectory());
 });
 
 test('settings and year files are stored byte for byte and mirrored into the backup folder', async () => {
-    const settings = JSON.stringify({ backup_path: backupRoot, theme: 'dark', lastView: 'spar' });
-    assert.deepEqual(await app.invoke('save_settings', { settings }), { ok: true, value: null });
-    const year = '{"year":2025,"note":"Å ä ö – 1 234,50 kr"}';
-    assert.deepEqual(await app.invoke('save_data', { year: 2025, data: year }), { ok: true, value: null });
+  const settings = JSON.stringify({ backup_path: backupRoot, theme: 'dark', lastView: 'spar' });
+  assert.deepEqual(await app.invoke('save_settings', { settings }), { ok: true, value: null });
+  const year = '{"year":2025,"note":"Å ä ö – 1 234,50 kr"}';
+  assert.deepEqual(await app.invoke('save_data', { year: 2025, data: year }), {
+    ok: true,
+    value: null,
+  });
 
-    const backup = path.join(backupRoot, 'Slantfors Backup');
-    assert.equal(app.readData('settings.json'), settings);
-    assert.equal(fs.readFileSync(path.join(backup, 'settings.json'), 'utf8'), settings);
-    assert.equal(app.readData('slantfors-2025.json'), year);
-    assert.equal(fs.readFileSync(path.join(backup, 'slantfors-2025.json'), 'utf8'), year);
-    assert.deepEqual(await app.invoke('load_data', { year: 2025 }), { ok: true, value: year });
-    assert.deepEqual(await app.invoke('load_settings', {}), { ok: true, value: settings });
-    // Only files the commands wrote: no temporary files left behind.
-    assert.deepEqual(fs.readdirSync(app.dataDir).sort(), ['settings.json', 'slantfors-2025.json']);
+  const backup = path.join(backupRoot, 'Slantfors Backup');
+  assert.equal(app.readData('settings.json'), settings);
+  assert.equal(fs.readFileSync(path.join(backup, 'settings.json'), 'utf8'), settings);
+  assert.equal(app.readData('slantfors-2025.json'), year);
+  assert.equal(fs.readFileSync(path.join(backup, 'slantfors-2025.json'), 'utf8'), year);
+  assert.deepEqual(await app.invoke('load_data', { year: 2025 }), { ok: true, value: year });
+  assert.deepEqual(await app.invoke('load_settings', {}), { ok: true, value: settings });
+  // Only files the commands wrote: no temporary files left behind.
+  assert.deepEqual(fs.readdirSync(app.dataDir).sort(), ['settings.json', 'slantfors-2025.json']);
 });
 
 test('bad arguments and unknown commands are refused before any file is touched', async () => {
-    const refused = [
-        ['load_data', { year: '2024' }],
-        ['load_data', { year: -1 }],
-        ['load_data', { year: 2024.5 }],
-        ['load_data', { year: 4294967296 }],
-        ['load_data', {}],
-        ['save_data', { year: 2024, data: 42 }],
-        ['save_data', { year: '2024', data: '{}' }],
-        ['save_settings', { settings: { theme: 'light' } }],
-        ['restore_from_backup', { backupPath: 7 }],
-        ['read_file', { path: '/etc/passwd' }],
-        ['__proto__', {}],
-    ];
-    const before = fs.readdirSync(app.dataDir).sort();
-    for (const [command, args] of refused) {
-        const answer = await app.invoke(command, args);
-        assert.equal(answer.ok, false, `${command} ${JSON.stringify(args)} should be refused`);
-        assert.equal(answer.type, 'string', 'the rejection is the error text itself');
-        assert.ok(answer.error.length > 0);
-    }
-    assert.deepEqual(fs.readdirSync(app.dataDir).sort(), before);
-    assert.equal(fs.existsSync(app.dataPath('slantfors-2024.json')), false);
+  const refused = [
+    ['load_data', { year: '2024' }],
+    ['load_data', { year: -1 }],
+    ['load_data', { year: 2024.5 }],
+    ['load_data', { year: 4294967296 }],
+    ['load_data', {}],
+    ['save_data', { year: 2024, data: 42 }],
+    ['save_data', { year: '2024', data: '{}' }],
+    ['save_settings', { settings: { theme: 'light' } }],
+    ['restore_from_backup', { backupPath: 7 }],
+    ['read_file', { path: '/etc/passwd' }],
+    ['__proto__', {}],
+  ];
+  const before = fs.readdirSync(app.dataDir).sort();
+  for (const [command, args] of refused) {
+    const answer = await app.invoke(command, args);
+    assert.equal(answer.ok, false, `${command} ${JSON.stringify(args)} should be refused`);
+    assert.equal(answer.type, 'string', 'the rejection is the error text itself');
+    assert.ok(answer.error.length > 0);
+  }
+  assert.deepEqual(fs.readdirSync(app.dataDir).sort(), before);
+  assert.equal(fs.existsSync(app.dataPath('slantfors-2024.json')), false);
 });
 
 test('a file error reaches the page as the system text', async () => {
-    fs.mkdirSync(app.dataPath('slantfors-1999.json'));
-    assert.deepEqual(await app.invoke('load_data', { year: 1999 }), {
-        ok: false,
-        error: 'Is a directory (os error 21)',
-        type: 'string',
-    });
-    fs.writeFileSync(app.dataPath('slantfors-1998.json'), Buffer.from([0x7b, 0xff, 0x7d]));
-    assert.equal((await app.invoke('load_data', { year: 1998 })).error, 'stream did not contain valid UTF-8');
+  fs.mkdirSync(app.dataPath('slantfors-1999.json'));
+  assert.deepEqual(await app.invoke('load_data', { year: 1999 }), {
+    ok: false,
+    error: 'Is a directory (os error 21)',
+    type: 'string',
+  });
+  fs.writeFileSync(app.dataPath('slantfors-1998.json'), Buffer.from([0x7b, 0xff, 0x7d]));
+  assert.equal(
+    (await app.invoke('load_data', { year: 1998 })).error,
+    'stream did not contain valid UTF-8',
+  );
 });
 
 test('restore copies year files from a backup and counts them', async () => {
-    const source = fs.mkdtempSync(path.join(backupRoot, 'other-machine-'));
-    const backup = path.join(source, 'Slantfors Backup');
-    fs.mkdirSync(backup);
-    fs.writeFileSync(path.join(backup, 'slantfors-2023.json'), '{"year":2023}');
-    fs.writeFileSync(path.join(backup, 'slantfors-2024.json'), '{"year":2024}');
-    fs.writeFileSync(path.join(backup, 'settings.json'), '{"theme":"light"}');
-    const settingsBefore = app.readData('settings.json');
+  const source = fs.mkdtempSync(path.join(backupRoot, 'other-machine-'));
+  const backup = path.join(source, 'Slantfors Backup');
+  fs.mkdirSync(backup);
+  fs.writeFileSync(path.join(backup, 'slantfors-2023.json'), '{"year":2023}');
+  fs.writeFileSync(path.join(backup, 'slantfors-2024.json'), '{"year":2024}');
+  fs.writeFileSync(path.join(backup, 'settings.json'), '{"theme":"light"}');
+  const settingsBefore = app.readData('settings.json');
 
-    assert.deepEqual(await app.invoke('restore_from_backup', { backupPath: source }), { ok: true, value: 2 });
-    assert.equal(app.readData('slantfors-2023.json'), '{"year":2023}');
-    assert.equal(app.readData('slantfors-2024.json'), '{"year":2024}');
-    assert.equal(app.readData('settings.json'), settingsBefore);
+  assert.deepEqual(await app.invoke('restore_from_backup', { backupPath: source }), {
+    ok: true,
+    value: 2,
+  });
+  assert.equal(app.readData('slantfors-2023.json'), '{"year":2023}');
+  assert.equal(app.readData('slantfors-2024.json'), '{"year":2024}');
+  assert.equal(app.readData('settings.json'), settingsBefore);
 
-    const wrong = await app.invoke('restore_from_backup', { backupPath: backup });
-    assert.deepEqual(wrong, { ok: false, error: 'Backup-mapp hittades inte', type: 'string' });
+  const wrong = await app.invoke('restore_from_backup', { backupPath: backup });
+  assert.deepEqual(wrong, { ok: false, error: 'Backup-mapp hittades inte', type: 'string' });
 });
 
 test('an unreadable year file can be set aside under a name a restore skips', async () => {
-    fs.writeFileSync(app.dataPath('slantfors-2020.json'), 'not json');
-    const answer = await app.invoke('set_aside_year_file', { year: 2020 });
-    assert.equal(answer.ok, true);
-    assert.match(path.basename(answer.value), /^slantfors-2020\.json\.unreadable-\d{8}T\d{6}Z$/);
-    assert.equal(fs.readFileSync(answer.value, 'utf8'), 'not json');
-    assert.equal(fs.existsSync(app.dataPath('slantfors-2020.json')), false);
-    assert.deepEqual(await app.invoke('set_aside_year_file', { year: 2020 }), { ok: true, value: null });
+  fs.writeFileSync(app.dataPath('slantfors-2020.json'), 'not json');
+  const answer = await app.invoke('set_aside_year_file', { year: 2020 });
+  assert.equal(answer.ok, true);
+  assert.match(path.basename(answer.value), /^slantfors-2020\.json\.unreadable-\d{8}T\d{6}Z$/);
+  assert.equal(fs.readFileSync(answer.value, 'utf8'), 'not json');
+  assert.equal(fs.existsSync(app.dataPath('slantfors-2020.json')), false);
+  assert.deepEqual(await app.invoke('set_aside_year_file', { year: 2020 }), {
+    ok: true,
+    value: null,
+  });
 });
 
 test('navigation away from the app is refused', async () => {
-    await app.script(`location.href = 'https://example.invalid/'`);
-    await new Promise((resolve) => setTimeout(resolve, 300));
-    assert.match(await app.script('return location.href'), /^slantfors:\/\/main\//);
-    assert.deepEqual(await app.invoke('load_data', { year: 2025 }), {
-        ok: true,
-        value: '{"year":2025,"note":"Å ä ö – 1 234,50 kr"}',
-    });
+  await app.script(`location.href = 'https://example.invalid/'`);
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  assert.match(await app.script('return location.href'), /^slantfors:\/\/main\//);
+  assert.deepEqual(await app.invoke('load_data', { year: 2025 }), {
+    ok: true,
+    value: '{"year":2025,"note":"Å ä ö – 1 234,50 kr"}',
+  });
 });

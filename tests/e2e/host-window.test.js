@@ -6,14 +6,23 @@ import { execFile, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { APP_BINARY, PICK_FOLDER_ANSWER, ensureDisplay, launchApp, makeHome, sleep, waitFor, xdotool } from './harness.js';
+import {
+  APP_BINARY,
+  PICK_FOLDER_ANSWER,
+  ensureDisplay,
+  launchApp,
+  makeHome,
+  sleep,
+  waitFor,
+  xdotool,
+} from './harness.js';
 
 const run = promisify(execFile);
 
 test('keys reach the page before the menu; Ctrl+comma still opens the settings', async () => {
-    const app = await launchApp();
-    try {
-        await app.script(`
+  const app = await launchApp();
+  try {
+    await app.script(`
             window.seen = { events: [], keys: [] };
             host.listen('open-settings', (payload) => seen.events.push(['open-settings', payload]));
             host.listen('open-help', () => seen.events.push(['open-help']));
@@ -29,81 +38,98 @@ test('keys reach the page before the menu; Ctrl+comma still opens the settings',
                 }
             });
         `);
-        await app.xkey('ctrl+z');
-        await waitFor(() => app.script('return seen.keys.length === 1'), { message: 'the page to see Ctrl+Z' });
-        assert.equal(await app.script('return document.getElementById("probe").value'), 'abc');
+    await app.xkey('ctrl+z');
+    await waitFor(() => app.script('return seen.keys.length === 1'), {
+      message: 'the page to see Ctrl+Z',
+    });
+    assert.equal(await app.script('return document.getElementById("probe").value'), 'abc');
 
-        await app.xkey('ctrl+comma');
-        await waitFor(() => app.script('return seen.events.length === 1'), { message: 'open-settings' });
-        await app.xkey('ctrl+comma');
-        await waitFor(() => app.script('return seen.events.length === 2'), { message: 'a second open-settings' });
-        assert.deepEqual(await app.script('return seen.events'), [
-            ['open-settings', null],
-            ['open-settings', null],
-        ]);
-    } finally {
-        await app.quit();
-    }
+    await app.xkey('ctrl+comma');
+    await waitFor(() => app.script('return seen.events.length === 1'), {
+      message: 'open-settings',
+    });
+    await app.xkey('ctrl+comma');
+    await waitFor(() => app.script('return seen.events.length === 2'), {
+      message: 'a second open-settings',
+    });
+    assert.deepEqual(await app.script('return seen.events'), [
+      ['open-settings', null],
+      ['open-settings', null],
+    ]);
+  } finally {
+    await app.quit();
+  }
 });
 
 test('the window opens centred at 1280×800 and comes back where the user left it', async () => {
-    const home = makeHome();
-    let app = await launchApp({ home });
-    try {
-        let window = await app.windowId();
-        const first = await xdotool('getwindowgeometry', '--shell', window);
-        assert.match(first, /WIDTH=1280\nHEIGHT=800/);
-        assert.match(first, /X=320\nY=140/); // centred on the 1920×1080 screen
-        await xdotool('windowsize', '--sync', window, '1000', '640');
-        await xdotool('windowmove', '--sync', window, '40', '60');
-        await sleep(200);
-        await app.quit();
-        const state = JSON.parse(fs.readFileSync(path.join(home, '.config', 'se.slantfors.Slantfors', '.window-state.json'), 'utf8'));
-        assert.equal(state.main.width, 1000);
-        assert.equal(state.main.height, 640);
+  const home = makeHome();
+  let app = await launchApp({ home });
+  try {
+    let window = await app.windowId();
+    const first = await xdotool('getwindowgeometry', '--shell', window);
+    assert.match(first, /WIDTH=1280\nHEIGHT=800/);
+    assert.match(first, /X=320\nY=140/); // centred on the 1920×1080 screen
+    await xdotool('windowsize', '--sync', window, '1000', '640');
+    await xdotool('windowmove', '--sync', window, '40', '60');
+    await sleep(200);
+    await app.quit();
+    const state = JSON.parse(
+      fs.readFileSync(
+        path.join(home, '.config', 'se.slantfors.Slantfors', '.window-state.json'),
+        'utf8',
+      ),
+    );
+    assert.equal(state.main.width, 1000);
+    assert.equal(state.main.height, 640);
 
-        app = await launchApp({ home });
-        window = await app.windowId();
-        const second = await xdotool('getwindowgeometry', '--shell', window);
-        assert.match(second, /WIDTH=1000\nHEIGHT=640/);
-        assert.match(second, /X=40\nY=60/);
+    app = await launchApp({ home });
+    window = await app.windowId();
+    const second = await xdotool('getwindowgeometry', '--shell', window);
+    assert.match(second, /WIDTH=1000\nHEIGHT=640/);
+    assert.match(second, /X=40\nY=60/);
 
-        // The window cannot be made smaller than 900×500 (the window manager enforces the hint).
-        const hints = (await run('xprop', ['-id', window, 'WM_NORMAL_HINTS'], { env: { ...process.env, DISPLAY: await ensureDisplay() } })).stdout;
-        assert.match(hints, /minimum size: 900 by 500/);
-    } finally {
-        await app.quit();
-    }
+    // The window cannot be made smaller than 900×500 (the window manager enforces the hint).
+    const hints = (
+      await run('xprop', ['-id', window, 'WM_NORMAL_HINTS'], {
+        env: { ...process.env, DISPLAY: await ensureDisplay() },
+      })
+    ).stdout;
+    assert.match(hints, /minimum size: 900 by 500/);
+  } finally {
+    await app.quit();
+  }
 });
 
 test('quitting waits for the page to write what it holds, from the menu and on SIGTERM', async () => {
-    for (const how of ['ctrl+q', 'SIGTERM']) {
-        const app = await launchApp();
-        await app.script(`
+  for (const how of ['ctrl+q', 'SIGTERM']) {
+    const app = await launchApp();
+    await app.script(`
             host.onBeforeClose(async () => {
                 await new Promise((resolve) => setTimeout(resolve, 400));
                 await host.invoke('save_data', { year: 2026, data: '{"saved":"at close"}' });
             });
         `);
-        await app.quit({ how });
-        assert.equal(app.readData('slantfors-2026.json'), '{"saved":"at close"}', how);
-    }
+    await app.quit({ how });
+    assert.equal(app.readData('slantfors-2026.json'), '{"saved":"at close"}', how);
+  }
 });
 
 test('a page whose last word never ends does not keep the app open', async () => {
-    const app = await launchApp();
-    await app.script('host.onBeforeClose(() => new Promise(() => {}))');
-    const started = Date.now();
-    await app.quit({ how: 'SIGTERM' });
-    assert.ok(Date.now() - started < 8000);
+  const app = await launchApp();
+  await app.script('host.onBeforeClose(() => new Promise(() => {}))');
+  const started = Date.now();
+  await app.quit({ how: 'SIGTERM' });
+  assert.ok(Date.now() - started < 8000);
 });
 
 test('a crash in the middle of a burst of saves leaves every year file whole', async () => {
-    const app = await launchApp();
-    const backup = path.join(app.home, 'backup');
-    await app.invoke('save_settings', { settings: JSON.stringify({ backup_path: backup, theme: 'light' }) });
-    // Large documents so that a write is caught half-way if it is not whole-or-nothing.
-    await app.script(`
+  const app = await launchApp();
+  const backup = path.join(app.home, 'backup');
+  await app.invoke('save_settings', {
+    settings: JSON.stringify({ backup_path: backup, theme: 'light' }),
+  });
+  // Large documents so that a write is caught half-way if it is not whole-or-nothing.
+  await app.script(`
         const filler = 'x'.repeat(400000);
         window.burst = (async () => {
             for (let i = 0; ; i++) {
@@ -112,71 +138,85 @@ test('a crash in the middle of a burst of saves leaves every year file whole', a
             }
         })();
     `);
-    await sleep(700);
-    await app.kill('SIGKILL');
-    await app.endSession();
-    for (const folder of [app.dataDir, path.join(backup, 'Slantfors Backup')]) {
-        for (const year of [2026, 2027]) {
-            const text = fs.readFileSync(path.join(folder, `slantfors-${year}.json`), 'utf8');
-            const document = JSON.parse(text);
-            assert.equal(document.filler.length, 400000);
-        }
+  await sleep(700);
+  await app.kill('SIGKILL');
+  await app.endSession();
+  for (const folder of [app.dataDir, path.join(backup, 'Slantfors Backup')]) {
+    for (const year of [2026, 2027]) {
+      const text = fs.readFileSync(path.join(folder, `slantfors-${year}.json`), 'utf8');
+      const document = JSON.parse(text);
+      assert.equal(document.filler.length, 400000);
     }
+  }
 });
 
 test('a second start on the same data folder leaves the running one alone', async () => {
-    const app = await launchApp();
-    try {
-        await app.invoke('save_data', { year: 2026, data: '{"first":true}' });
-        const second = spawn(APP_BINARY, [], { env: { ...app.env }, stdio: ['ignore', 'ignore', 'pipe'] });
-        let stderr = '';
-        second.stderr.on('data', (chunk) => (stderr += chunk));
-        const exited = new Promise((resolve) => second.once('exit', resolve));
-        // It tells the user in a dialog, which the user dismisses.
-        const dialog = await waitFor(
-            async () => (await xdotool('search', '--onlyvisible', '--pid', String(second.pid))).split('\n')[0],
-            { message: 'the already-running dialog' },
-        );
-        await xdotool('windowfocus', '--sync', dialog);
-        await xdotool('key', 'Return');
-        assert.equal(await exited, 1);
-        assert.match(stderr, /already running/);
-        assert.equal(app.readData('slantfors-2026.json'), '{"first":true}');
-        assert.deepEqual(await app.invoke('load_data', { year: 2026 }), { ok: true, value: '{"first":true}' });
-    } finally {
-        await app.quit();
-    }
+  const app = await launchApp();
+  try {
+    await app.invoke('save_data', { year: 2026, data: '{"first":true}' });
+    const second = spawn(APP_BINARY, [], {
+      env: { ...app.env },
+      stdio: ['ignore', 'ignore', 'pipe'],
+    });
+    let stderr = '';
+    second.stderr.on('data', (chunk) => (stderr += chunk));
+    const exited = new Promise((resolve) => second.once('exit', resolve));
+    // It tells the user in a dialog, which the user dismisses.
+    const dialog = await waitFor(
+      async () =>
+        (await xdotool('search', '--onlyvisible', '--pid', String(second.pid))).split('\n')[0],
+      { message: 'the already-running dialog' },
+    );
+    await xdotool('windowfocus', '--sync', dialog);
+    await xdotool('key', 'Return');
+    assert.equal(await exited, 1);
+    assert.match(stderr, /already running/);
+    assert.equal(app.readData('slantfors-2026.json'), '{"first":true}');
+    assert.deepEqual(await app.invoke('load_data', { year: 2026 }), {
+      ok: true,
+      value: '{"first":true}',
+    });
+  } finally {
+    await app.quit();
+  }
 });
 
 test('the folder dialog: answered by the test variable, and the real GTK dialog', async () => {
-    const chosen = makeHome();
-    let app = await launchApp({ env: { [PICK_FOLDER_ANSWER]: chosen } });
-    try {
-        assert.equal(await app.asyncScript('host.pickFolder("Välj mapp").then(arguments[0])'), chosen);
-    } finally {
-        await app.quit();
-    }
-    app = await launchApp({ env: { [PICK_FOLDER_ANSWER]: '' } });
-    try {
-        assert.equal(await app.asyncScript('host.pickFolder("Välj mapp").then(arguments[0])'), null);
-    } finally {
-        await app.quit();
-    }
+  const chosen = makeHome();
+  let app = await launchApp({ env: { [PICK_FOLDER_ANSWER]: chosen } });
+  try {
+    assert.equal(await app.asyncScript('host.pickFolder("Välj mapp").then(arguments[0])'), chosen);
+  } finally {
+    await app.quit();
+  }
+  app = await launchApp({ env: { [PICK_FOLDER_ANSWER]: '' } });
+  try {
+    assert.equal(await app.asyncScript('host.pickFolder("Välj mapp").then(arguments[0])'), null);
+  } finally {
+    await app.quit();
+  }
 
-    app = await launchApp();
-    try {
-        await app.script('window.picked = undefined; host.pickFolder("Välj backup-mapp").then((p) => { window.picked = p; })');
-        const dialog = await waitFor(async () => (await xdotool('search', '--name', '^Välj backup-mapp$')).split('\n')[0], {
-            message: 'the folder dialog',
-        });
-        await xdotool('windowfocus', '--sync', dialog);
-        await xdotool('key', 'ctrl+l');
-        await xdotool('type', '--delay', '5', chosen + '/');
-        await sleep(300);
-        await xdotool('key', 'Return');
-        await waitFor(() => app.script('return window.picked !== undefined'), { message: 'the dialog answer' });
-        assert.equal(await app.script('return window.picked'), chosen);
-    } finally {
-        await app.quit();
-    }
+  app = await launchApp();
+  try {
+    await app.script(
+      'window.picked = undefined; host.pickFolder("Välj backup-mapp").then((p) => { window.picked = p; })',
+    );
+    const dialog = await waitFor(
+      async () => (await xdotool('search', '--name', '^Välj backup-mapp$')).split('\n')[0],
+      {
+        message: 'the folder dialog',
+      },
+    );
+    await xdotool('windowfocus', '--sync', dialog);
+    await xdotool('key', 'ctrl+l');
+    await xdotool('type', '--delay', '5', chosen + '/');
+    await sleep(300);
+    await xdotool('key', 'Return');
+    await waitFor(() => app.script('return window.picked !== undefined'), {
+      message: 'the dialog answer',
+    });
+    assert.equal(await app.script('return window.picked'), chosen);
+  } finally {
+    await app.quit();
+  }
 });

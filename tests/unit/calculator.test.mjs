@@ -20,7 +20,10 @@ const MINUS = '\u2212';
 
 // Object.is, so that 0 and -0 are told apart where it matters.
 function assertSame(actual, expected, label) {
-  assert.ok(Object.is(actual, expected), `${label}: got ${Object.is(actual, -0) ? '-0' : actual}, want ${Object.is(expected, -0) ? '-0' : expected}`);
+  assert.ok(
+    Object.is(actual, expected),
+    `${label}: got ${Object.is(actual, -0) ? '-0' : actual}, want ${Object.is(expected, -0) ? '-0' : expected}`,
+  );
 }
 
 function entries(...amounts) {
@@ -105,7 +108,14 @@ describe('parseAmount', () => {
   });
 
   test('every result is a finite number', () => {
-    for (const text of ['1e400', '-1e999', '9'.repeat(400), `1${'0'.repeat(310)},5`, 'Infinity', 'NaN']) {
+    for (const text of [
+      '1e400',
+      '-1e999',
+      '9'.repeat(400),
+      `1${'0'.repeat(310)},5`,
+      'Infinity',
+      'NaN',
+    ]) {
       assert.ok(Number.isFinite(parseAmount(text)), text);
     }
   });
@@ -155,7 +165,8 @@ describe('formatKr', () => {
     ['12', ''],
   ];
   for (const [value, expected] of cases) {
-    test(`${Object.is(value, -0) ? '-0' : String(value)}`, () => assert.equal(formatKr(value), expected));
+    test(`${Object.is(value, -0) ? '-0' : String(value)}`, () =>
+      assert.equal(formatKr(value), expected));
   }
 
   test('parseAmount reads the display form back for positive amounts only', () => {
@@ -237,8 +248,17 @@ describe('sums', () => {
     data.months.dec.spar[0].amount = 500;
     data.spar.uttag[0].amount = 99999; // the savings sheet counts in no month
     const summary = calcYearSummary(data);
-    assert.deepEqual(summary.rows.map((row) => row.month), [...MONTHS]);
-    assert.deepEqual(Object.keys(summary.rows[0]), ['month', 'catTotals', 'totalIn', 'totalUt', 'kvar']);
+    assert.deepEqual(
+      summary.rows.map((row) => row.month),
+      [...MONTHS],
+    );
+    assert.deepEqual(Object.keys(summary.rows[0]), [
+      'month',
+      'catTotals',
+      'totalIn',
+      'totalUt',
+      'kvar',
+    ]);
     assert.equal(summary.rows[11].totalUt, 510);
     assert.equal(summary.yearTotals.inkomst, 12 * 1000 + 66);
     assert.equal(summary.yearTotals.mat_tobak, 120);
@@ -251,12 +271,24 @@ describe('sums', () => {
 
   test('calcSparSummary', () => {
     const zero = {
-      totalStaende: 0, totalExtraIn: 0, totalInsattning: 0, totalUttag: 0, totalIn: 0, totalUt: 0, kvar: 0,
+      totalStaende: 0,
+      totalExtraIn: 0,
+      totalInsattning: 0,
+      totalUttag: 0,
+      totalIn: 0,
+      totalUt: 0,
+      kvar: 0,
     };
-    assert.deepEqual(calcSparSummary({ staende: [], extra_in: [], insattning: [], uttag: [] }), zero);
+    assert.deepEqual(
+      calcSparSummary({ staende: [], extra_in: [], insattning: [], uttag: [] }),
+      zero,
+    );
     assert.deepEqual(calcSparSummary({}), zero);
     assert.deepEqual(calcSparSummary({ uttag: entries(300) }), {
-      ...zero, totalUttag: 300, totalUt: 300, kvar: -300,
+      ...zero,
+      totalUttag: 300,
+      totalUt: 300,
+      kvar: -300,
     });
     const full = calcSparSummary({
       staende: entries(1000, 1000),

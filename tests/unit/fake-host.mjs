@@ -80,7 +80,8 @@ export function installFakeHost(files = {}) {
 export function captureConsole() {
   const real = { error: console.error, warn: console.warn };
   const lines = { error: [], warn: [] };
-  const text = (args) => args.map((arg) => (arg instanceof Error ? arg.message : String(arg))).join(' ');
+  const text = (args) =>
+    args.map((arg) => (arg instanceof Error ? arg.message : String(arg))).join(' ');
   console.error = (...args) => lines.error.push(text(args));
   console.warn = (...args) => lines.warn.push(text(args));
   return {

@@ -84,44 +84,93 @@ describe('categories', () => {
   }
 
   test('removal purges the records naming the category and one undo restores everything', async () => {
-    await openYear(2026, storedText(2026, (d) => {
-      d.templates.mat_tobak = { 0: 'ICA', 3: 'Coop' };
-      d.templates.inkomst = { 0: 'Lön' };
-      d.links.push(
-        { sourceCat: 'mat_tobak', sourceRow: 0, targetCat: 'stora_inkop', targetRow: 0, sourceMonth: 'jan' },
-        { sourceCat: 'inkomst', sourceRow: 0, targetCat: 'mat_tobak', targetRow: 1, sourceMonth: 'jan' },
-        { sourceCat: 'inkomst', sourceRow: 1, targetCat: 'spar', targetRow: 1, sourceMonth: null },
-        { sourceCat: 'spar_staende', sourceRow: 0, targetCat: 'spar_uttag', targetRow: 0, sourceMonth: null },
-      );
-      d.merges.push(
-        { sources: [{ catId: 'mat_tobak', row: 0 }, { catId: 'spar', row: 2 }], targetCat: 'sma_inkop', targetRow: 0 },
-        { sources: [{ catId: 'mat_tobak', row: 1 }, { catId: 'mat_tobak', row: 2 }], targetCat: 'sma_inkop', targetRow: 1 },
-        { sources: [{ catId: 'inkomst', row: 0 }], targetCat: 'mat_tobak', targetRow: 4 },
-        { sources: [], targetCat: 'spar_uttag', targetRow: 9 },
-      );
-      d.sparSums.push(
-        { sourceCat: 'mat_tobak', sourceRow: 0, targetCol: 'uttag', targetRow: 0 },
-        { sourceCat: 'spar', sourceRow: 0, targetCol: 'staende', targetRow: 0 },
-      );
-      for (const month of MONTHS) d.months[month].mat_tobak[0].amount = 10;
-      d.months.jan.stora_inkop[0].amount = 10;
-    }));
+    await openYear(
+      2026,
+      storedText(2026, (d) => {
+        d.templates.mat_tobak = { 0: 'ICA', 3: 'Coop' };
+        d.templates.inkomst = { 0: 'Lön' };
+        d.links.push(
+          {
+            sourceCat: 'mat_tobak',
+            sourceRow: 0,
+            targetCat: 'stora_inkop',
+            targetRow: 0,
+            sourceMonth: 'jan',
+          },
+          {
+            sourceCat: 'inkomst',
+            sourceRow: 0,
+            targetCat: 'mat_tobak',
+            targetRow: 1,
+            sourceMonth: 'jan',
+          },
+          {
+            sourceCat: 'inkomst',
+            sourceRow: 1,
+            targetCat: 'spar',
+            targetRow: 1,
+            sourceMonth: null,
+          },
+          {
+            sourceCat: 'spar_staende',
+            sourceRow: 0,
+            targetCat: 'spar_uttag',
+            targetRow: 0,
+            sourceMonth: null,
+          },
+        );
+        d.merges.push(
+          {
+            sources: [
+              { catId: 'mat_tobak', row: 0 },
+              { catId: 'spar', row: 2 },
+            ],
+            targetCat: 'sma_inkop',
+            targetRow: 0,
+          },
+          {
+            sources: [
+              { catId: 'mat_tobak', row: 1 },
+              { catId: 'mat_tobak', row: 2 },
+            ],
+            targetCat: 'sma_inkop',
+            targetRow: 1,
+          },
+          { sources: [{ catId: 'inkomst', row: 0 }], targetCat: 'mat_tobak', targetRow: 4 },
+          { sources: [], targetCat: 'spar_uttag', targetRow: 9 },
+        );
+        d.sparSums.push(
+          { sourceCat: 'mat_tobak', sourceRow: 0, targetCol: 'uttag', targetRow: 0 },
+          { sourceCat: 'spar', sourceRow: 0, targetCol: 'staende', targetRow: 0 },
+        );
+        for (const month of MONTHS) d.months[month].mat_tobak[0].amount = 10;
+        d.months.jan.stora_inkop[0].amount = 10;
+      }),
+    );
     const data = store.getData();
     assert.equal(data.spar.uttag[0].amount, 120);
     const before = documentText();
 
     store.removeCategory('mat_tobak');
-    assert.equal(data.categories.some((c) => c.id === 'mat_tobak'), false);
+    assert.equal(
+      data.categories.some((c) => c.id === 'mat_tobak'),
+      false,
+    );
     assert.deepEqual(data.templates, { inkomst: { 0: 'Lön' } });
-    assert.deepEqual(data.links.map((l) => [l.sourceCat, l.targetCat]), [
-      ['inkomst', 'spar'],
-      ['spar_staende', 'spar_uttag'],
-    ]);
+    assert.deepEqual(
+      data.links.map((l) => [l.sourceCat, l.targetCat]),
+      [
+        ['inkomst', 'spar'],
+        ['spar_staende', 'spar_uttag'],
+      ],
+    );
     assert.deepEqual(data.merges, [
       { sources: [{ catId: 'spar', row: 2 }], targetCat: 'sma_inkop', targetRow: 0 },
       { sources: [], targetCat: 'spar_uttag', targetRow: 9 },
     ]);
-    assert.deepEqual(data.sparSums, [{ sourceCat: 'spar', sourceRow: 0, targetCol: 'staende', targetRow: 0 }]);
+    assert.deepEqual(data.sparSums, [
+      { sourceCat: 'spar', sourceRow: 0, targetCol: 'staende', targetRow: 0 },
+    ]);
     // What the records gave their targets stays; nothing is zeroed.
     assert.equal(data.spar.uttag[0].amount, 120);
     assert.equal(data.months.jan.stora_inkop[0].amount, 10);
@@ -148,7 +197,13 @@ describe('categories', () => {
 });
 
 describe('selection', () => {
-  const at = (row, extra = {}) => ({ catId: 'mat_tobak', row, month: 'jan', field: 'amount', ...extra });
+  const at = (row, extra = {}) => ({
+    catId: 'mat_tobak',
+    row,
+    month: 'jan',
+    field: 'amount',
+    ...extra,
+  });
 
   test('setSelectedCell makes the one cell the selection and the anchor', () => {
     store.setSelectedCell(at(4));
@@ -159,8 +214,16 @@ describe('selection', () => {
 
   test('a range from row 7 to row 3 gives rows 3 to 7 with everything else from the row-7 cell', () => {
     store.setSelectedCell(at(7, { field: 'desc' }));
-    store.setSelectedRange(at(7, { field: 'desc' }), { catId: 'other', row: 3, month: 'dec', field: 'date' });
-    assert.deepEqual(store.getSelectedCells(), [3, 4, 5, 6, 7].map((row) => at(row, { field: 'desc' })));
+    store.setSelectedRange(at(7, { field: 'desc' }), {
+      catId: 'other',
+      row: 3,
+      month: 'dec',
+      field: 'date',
+    });
+    assert.deepEqual(
+      store.getSelectedCells(),
+      [3, 4, 5, 6, 7].map((row) => at(row, { field: 'desc' })),
+    );
     assert.deepEqual(store.getAnchorCell(), at(7, { field: 'desc' }));
   });
 
@@ -187,7 +250,8 @@ describe('selection', () => {
       [['spar', 4, 'jan'], false],
       [['mat_tobak', 4, undefined], false],
     ];
-    for (const [args, expected] of cases) assert.equal(store.isRowSelected(...args), expected, JSON.stringify(args));
+    for (const [args, expected] of cases)
+      assert.equal(store.isRowSelected(...args), expected, JSON.stringify(args));
   });
 
   test('a savings cell has no month, and its entry is found all the same', async () => {
@@ -197,7 +261,10 @@ describe('selection', () => {
     assert.equal(store.isRowSelected('spar_extra_in', 2), true);
     assert.equal(store.isRowSelected('spar_extra_in', 2, 'jan'), false);
     const selected = store.getSelectedCell();
-    assert.equal(store.getEntry(selected.catId, selected.row, selected.month), store.getData().spar.extra_in[2]);
+    assert.equal(
+      store.getEntry(selected.catId, selected.row, selected.month),
+      store.getData().spar.extra_in[2],
+    );
   });
 
   test('clearSelection empties the list and drops the anchor; loads and undo keep the selection', async () => {

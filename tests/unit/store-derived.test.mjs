@@ -19,21 +19,34 @@ function amountsOf(catId, row) {
 }
 
 function setMonthly(catId, row, amountForMonth) {
-  MONTHS.forEach((month, i) => { cell(catId, row, month).amount = amountForMonth(i); });
+  MONTHS.forEach((month, i) => {
+    cell(catId, row, month).amount = amountForMonth(i);
+  });
 }
 
 describe('templates', () => {
   test('fill empty descriptions of the row in every month, never overwrite, never touch amounts', async () => {
-    await openYear(2026, storedText(2026, (d) => {
-      d.months.feb.fasta_utgifter[2] = { desc: '', amount: 450, date: '2026-02-03' };
-      d.months.jun.fasta_utgifter[2] = { desc: 'Annat', amount: 0, date: '' };
-      d.months.jan.fasta_utgifter[3].desc = '';
-    }));
+    await openYear(
+      2026,
+      storedText(2026, (d) => {
+        d.months.feb.fasta_utgifter[2] = { desc: '', amount: 450, date: '2026-02-03' };
+        d.months.jun.fasta_utgifter[2] = { desc: 'Annat', amount: 0, date: '' };
+        d.months.jan.fasta_utgifter[3].desc = '';
+      }),
+    );
     store.addTemplate('fasta_utgifter', 2, 'Hyra');
     for (const month of MONTHS) {
-      assert.equal(cell('fasta_utgifter', 2, month).desc, month === 'jun' ? 'Annat' : 'Hyra', month);
+      assert.equal(
+        cell('fasta_utgifter', 2, month).desc,
+        month === 'jun' ? 'Annat' : 'Hyra',
+        month,
+      );
     }
-    assert.deepEqual(cell('fasta_utgifter', 2, 'feb'), { desc: 'Hyra', amount: 450, date: '2026-02-03' });
+    assert.deepEqual(cell('fasta_utgifter', 2, 'feb'), {
+      desc: 'Hyra',
+      amount: 450,
+      date: '2026-02-03',
+    });
     assert.equal(cell('fasta_utgifter', 3, 'jan').desc, '');
     assert.equal(store.getData().spar.staende[2].desc, '');
     assert.equal(store.isTemplate('fasta_utgifter', 2), true);
@@ -46,7 +59,10 @@ describe('templates', () => {
     store.removeTemplate('fasta_utgifter', 2);
     assert.equal(store.isTemplate('fasta_utgifter', 2), false);
     assert.deepEqual(store.getData().templates, { fasta_utgifter: {} });
-    assert.deepEqual(MONTHS.map((m) => cell('fasta_utgifter', 2, m).desc), Array(12).fill('Hyra'));
+    assert.deepEqual(
+      MONTHS.map((m) => cell('fasta_utgifter', 2, m).desc),
+      Array(12).fill('Hyra'),
+    );
     store.removeTemplate('sma_inkop', 0); // a category without templates: no object is made
     assert.deepEqual(store.getData().templates, { fasta_utgifter: {} });
   });
@@ -71,7 +87,12 @@ describe('templates', () => {
   });
 
   test('an empty template text is no template', async () => {
-    await openYear(2026, storedText(2026, (d) => { d.templates.inkomst = { 4: '' }; }));
+    await openYear(
+      2026,
+      storedText(2026, (d) => {
+        d.templates.inkomst = { 4: '' };
+      }),
+    );
     assert.equal(store.isTemplate('inkomst', 4), false);
   });
 });
@@ -82,7 +103,10 @@ describe('links', () => {
     setMonthly('inkomst', 0, (i) => 1000 + i);
     cell('spar', 0, 'mar').desc = 'Till sparkonto';
     store.addLink('inkomst', 0, 'spar', 0, 'jan');
-    assert.deepEqual(amountsOf('spar', 0), MONTHS.map((_, i) => 1000 + i));
+    assert.deepEqual(
+      amountsOf('spar', 0),
+      MONTHS.map((_, i) => 1000 + i),
+    );
     assert.equal(cell('spar', 0, 'mar').desc, 'Till sparkonto');
     assert.equal(store.isLinkedTarget('spar', 0), true);
     assert.equal(store.isLinkedSource('inkomst', 0), true);
@@ -96,11 +120,36 @@ describe('links', () => {
   });
 
   const crossSheetCases = [
-    ['month row to a savings cell, from the month it was picked in', ['inkomst', 0, 'spar_staende', 1, 'mar'], () => cell('spar_staende', 1).amount, 1002],
-    ['month row to a savings cell, January when no month', ['inkomst', 0, 'spar_staende', 1, null], () => cell('spar_staende', 1).amount, 1000],
-    ['month row to a savings cell, January when the month is absent', ['inkomst', 0, 'spar_staende', 1], () => cell('spar_staende', 1).amount, 1000],
-    ['savings cell to a savings cell', ['spar_uttag', 4, 'spar_extra_in', 0, null], () => cell('spar_extra_in', 0).amount, 77.5],
-    ['savings cell to a month row, all twelve months', ['spar_uttag', 4, 'stora_inkop', 6, null], () => amountsOf('stora_inkop', 6), Array(12).fill(77.5)],
+    [
+      'month row to a savings cell, from the month it was picked in',
+      ['inkomst', 0, 'spar_staende', 1, 'mar'],
+      () => cell('spar_staende', 1).amount,
+      1002,
+    ],
+    [
+      'month row to a savings cell, January when no month',
+      ['inkomst', 0, 'spar_staende', 1, null],
+      () => cell('spar_staende', 1).amount,
+      1000,
+    ],
+    [
+      'month row to a savings cell, January when the month is absent',
+      ['inkomst', 0, 'spar_staende', 1],
+      () => cell('spar_staende', 1).amount,
+      1000,
+    ],
+    [
+      'savings cell to a savings cell',
+      ['spar_uttag', 4, 'spar_extra_in', 0, null],
+      () => cell('spar_extra_in', 0).amount,
+      77.5,
+    ],
+    [
+      'savings cell to a month row, all twelve months',
+      ['spar_uttag', 4, 'stora_inkop', 6, null],
+      () => amountsOf('stora_inkop', 6),
+      Array(12).fill(77.5),
+    ],
   ];
   for (const [label, args, read, expected] of crossSheetCases) {
     test(label, async () => {
@@ -188,7 +237,10 @@ describe('links', () => {
     store.removeLinkBySource('inkomst', 0);
     assert.deepEqual(amountsOf('spar', 0), Array(12).fill(0));
     assert.equal(cell('spar_staende', 0).amount, 0);
-    assert.deepEqual(store.getData().links.map((l) => l.sourceRow), [1]);
+    assert.deepEqual(
+      store.getData().links.map((l) => l.sourceRow),
+      [1],
+    );
     assert.deepEqual(amountsOf('inkomst', 0), Array(12).fill(50));
     assert.equal(store.undo(), true);
     assert.equal(documentText(), before);
@@ -202,7 +254,11 @@ describe('savings sums', () => {
     cell('spar_staende', 0).desc = 'Månadssparande';
     cell('spar_staende', 0).date = '2026-01-31';
     store.addSparSum('spar', 0, 'staende', 0);
-    assert.deepEqual(cell('spar_staende', 0), { desc: 'Månadssparande', amount: 1.2, date: '2026-01-31' });
+    assert.deepEqual(cell('spar_staende', 0), {
+      desc: 'Månadssparande',
+      amount: 1.2,
+      date: '2026-01-31',
+    });
     assert.equal(store.isSparSumTarget('staende', 0), true);
     assert.equal(store.isSparSumTarget('spar_staende', 0), false);
     assert.equal(store.isSparSumSource('spar', 0), true);
@@ -267,7 +323,10 @@ describe('savings sums', () => {
     store.removeSparSumBySource('spar', 0);
     assert.equal(cell('spar_staende', 0).amount, 0);
     assert.equal(cell('spar_extra_in', 1).amount, 0);
-    assert.deepEqual(store.getData().sparSums.map((s) => s.targetCol), ['uttag']);
+    assert.deepEqual(
+      store.getData().sparSums.map((s) => s.targetCol),
+      ['uttag'],
+    );
     assert.equal(store.undo(), true);
     assert.equal(documentText(), before);
   });
@@ -294,12 +353,19 @@ describe('undo snapshots', () => {
     ['applyTemplates', () => store.applyTemplates(), false],
     ['applyLinks', () => store.applyLinks(), false],
     ['applySparSums', () => store.applySparSums(), false],
-    ['selection', () => {
-      store.setSelectedCell({ catId: 'inkomst', row: 0, month: 'jan', field: 'amount' });
-      store.addSelectedCell({ catId: 'inkomst', row: 2, month: 'jan', field: 'amount' });
-      store.setSelectedRange({ catId: 'inkomst', row: 0, month: 'jan', field: 'amount' }, { row: 3 });
-      store.clearSelection();
-    }, false],
+    [
+      'selection',
+      () => {
+        store.setSelectedCell({ catId: 'inkomst', row: 0, month: 'jan', field: 'amount' });
+        store.addSelectedCell({ catId: 'inkomst', row: 2, month: 'jan', field: 'amount' });
+        store.setSelectedRange(
+          { catId: 'inkomst', row: 0, month: 'jan', field: 'amount' },
+          { row: 3 },
+        );
+        store.clearSelection();
+      },
+      false,
+    ],
     ['loadData', () => store.loadData(2026), false],
   ];
 
@@ -307,7 +373,13 @@ describe('undo snapshots', () => {
     d.months.jan.inkomst[0].amount = 1000;
     d.months.jan.mat_tobak[1].amount = 20;
     d.templates.fasta_utgifter = { 1: 'El' };
-    d.links.push({ sourceCat: 'inkomst', sourceRow: 5, targetCat: 'spar', targetRow: 5, sourceMonth: null });
+    d.links.push({
+      sourceCat: 'inkomst',
+      sourceRow: 5,
+      targetCat: 'spar',
+      targetRow: 5,
+      sourceMonth: null,
+    });
     d.months.feb.spar[5].amount = 9;
     d.sparSums.push({ sourceCat: 'mat_tobak', sourceRow: 1, targetCol: 'uttag', targetRow: 1 });
   });

@@ -29,10 +29,16 @@ describe('default document', () => {
     assert.equal(store.getData(), data);
     assert.equal(data.version, 2);
     assert.equal(data.year, 2031);
-    assert.deepEqual(data.categories, DEFAULT_CATEGORIES.map((c) => ({ ...c })));
+    assert.deepEqual(
+      data.categories,
+      DEFAULT_CATEGORIES.map((c) => ({ ...c })),
+    );
     assert.deepEqual(Object.keys(data.months), [...MONTHS]);
     for (const month of MONTHS) {
-      assert.deepEqual(Object.keys(data.months[month]), DEFAULT_CATEGORIES.map((c) => c.id));
+      assert.deepEqual(
+        Object.keys(data.months[month]),
+        DEFAULT_CATEGORIES.map((c) => c.id),
+      );
       for (const rows of Object.values(data.months[month])) {
         assert.equal(rows.length, MAX_ROWS);
         for (const entry of rows) assert.deepEqual(entry, EMPTY);
@@ -42,7 +48,8 @@ describe('default document', () => {
     assert.deepEqual(data.templates, {});
     assert.deepEqual([data.links, data.merges, data.sparSums], [[], [], []]);
     assert.deepEqual(Object.keys(data.spar), [...SPAR_COLUMNS]);
-    for (const column of SPAR_COLUMNS) assert.deepEqual(data.spar[column], Array(MAX_ROWS).fill(EMPTY));
+    for (const column of SPAR_COLUMNS)
+      assert.deepEqual(data.spar[column], Array(MAX_ROWS).fill(EMPTY));
     assert.deepEqual(host.commandNames(), ['load_data']);
     env.timers.advance(5000);
     await settle();
@@ -53,7 +60,8 @@ describe('default document', () => {
   test('no two rows share an entry and the default categories are never aliased', () => {
     const data = store.createDefaultData(2030);
     const all = new Set();
-    for (const month of MONTHS) for (const rows of Object.values(data.months[month])) rows.forEach((e) => all.add(e));
+    for (const month of MONTHS)
+      for (const rows of Object.values(data.months[month])) rows.forEach((e) => all.add(e));
     for (const column of SPAR_COLUMNS) data.spar[column].forEach((e) => all.add(e));
     assert.equal(all.size, 12 * 6 * MAX_ROWS + 4 * MAX_ROWS);
     data.categories[0].name = 'Lön';
@@ -76,19 +84,33 @@ describe('migration of older layouts', () => {
   test('old categories are replaced by the defaults and their month arrays dropped', async () => {
     await openYear(2019, fixture('old-layout.json'));
     const data = store.getData();
-    assert.deepEqual(data.categories.map((c) => c.id), [
-      'inkomst', 'custom_1546300800000', 'spar', 'fasta_utgifter', 'mat_tobak', 'stora_inkop', 'sma_inkop',
-    ]);
+    assert.deepEqual(
+      data.categories.map((c) => c.id),
+      [
+        'inkomst',
+        'custom_1546300800000',
+        'spar',
+        'fasta_utgifter',
+        'mat_tobak',
+        'stora_inkop',
+        'sma_inkop',
+      ],
+    );
     assert.equal(data.categories[1].color, '#3366aa');
     for (const month of MONTHS) {
-      for (const oldId of OLD_CATS) assert.equal(Object.hasOwn(data.months[month], oldId), false, `${month}.${oldId}`);
+      for (const oldId of OLD_CATS)
+        assert.equal(Object.hasOwn(data.months[month], oldId), false, `${month}.${oldId}`);
     }
     for (const id of ['spar', 'fasta_utgifter', 'mat_tobak', 'stora_inkop', 'sma_inkop']) {
       assert.deepEqual(columnLengths(data, id), Array(12).fill(MAX_ROWS));
       assert.ok(data.months.jan[id].every((e) => e.desc === '' && e.amount === 0 && e.date === ''));
     }
     assert.deepEqual(data.months.jan.inkomst[0], { desc: 'Lön', amount: 25000, date: '' });
-    assert.deepEqual(data.months.jan.custom_1546300800000[0], { desc: 'Hamnavgift', amount: 1500, date: '2019-01-10' });
+    assert.deepEqual(data.months.jan.custom_1546300800000[0], {
+      desc: 'Hamnavgift',
+      amount: 1500,
+      date: '2019-01-10',
+    });
     // Records naming old ids are carried along.
     assert.deepEqual(data.templates, { mat: { 0: 'ICA' } });
     assert.equal(data.version, 2);
@@ -116,9 +138,12 @@ describe('migration of older layouts', () => {
   });
 
   test('a savings record whose staende is null counts as the old layout', async () => {
-    await openYear(2026, storedText(2026, (d) => {
-      d.spar = { staende: null, rows: [{ month: 'Mars', insattning: 40 }], total: 40 };
-    }));
+    await openYear(
+      2026,
+      storedText(2026, (d) => {
+        d.spar = { staende: null, rows: [{ month: 'Mars', insattning: 40 }], total: 40 };
+      }),
+    );
     const { spar } = store.getData();
     assert.deepEqual(Object.keys(spar), [...SPAR_COLUMNS]);
     assert.deepEqual(spar.insattning[0], { desc: 'Mars', amount: 40, date: '' });
@@ -126,27 +151,36 @@ describe('migration of older layouts', () => {
   });
 
   test('a current savings record missing only staende keeps its other columns', async () => {
-    await openYear(2026, storedText(2026, (d) => {
-      delete d.spar.staende;
-      d.spar.uttag[0] = { desc: 'Tandläkare', amount: 900, date: '2026-02-02' };
-    }));
+    await openYear(
+      2026,
+      storedText(2026, (d) => {
+        delete d.spar.staende;
+        d.spar.uttag[0] = { desc: 'Tandläkare', amount: 900, date: '2026-02-02' };
+      }),
+    );
     const { spar } = store.getData();
     assert.deepEqual(spar.uttag[0], { desc: 'Tandläkare', amount: 900, date: '2026-02-02' });
     assert.deepEqual(spar.staende, Array(MAX_ROWS).fill(EMPTY));
   });
 
   test('a current document with arrays under old ids but no old category keeps them', async () => {
-    await openYear(2026, storedText(2026, (d) => {
-      d.months.mar.mat = [{ desc: 'kvar', amount: 5, date: '' }];
-    }));
+    await openYear(
+      2026,
+      storedText(2026, (d) => {
+        d.months.mar.mat = [{ desc: 'kvar', amount: 5, date: '' }];
+      }),
+    );
     assert.deepEqual(store.getData().months.mar.mat, [{ desc: 'kvar', amount: 5, date: '' }]);
   });
 
   test('missing dates are added to month entries, never to savings entries', async () => {
-    await openYear(2026, storedText(2026, (d) => {
-      d.months.jan.inkomst[0] = { desc: 'Lön', amount: 100 };
-      d.spar.uttag[0] = { desc: 'Uttag', amount: 50 };
-    }));
+    await openYear(
+      2026,
+      storedText(2026, (d) => {
+        d.months.jan.inkomst[0] = { desc: 'Lön', amount: 100 };
+        d.spar.uttag[0] = { desc: 'Uttag', amount: 50 };
+      }),
+    );
     const data = store.getData();
     assert.deepEqual(data.months.jan.inkomst[0], { desc: 'Lön', amount: 100, date: '' });
     assert.deepEqual(data.spar.uttag[0], { desc: 'Uttag', amount: 50 });
@@ -154,7 +188,12 @@ describe('migration of older layouts', () => {
 
   for (const version of [1, 7, undefined]) {
     test(`version ${version} is written back as 2`, async () => {
-      const host = await openYear(2026, storedText(2026, (d) => { d.version = version; }));
+      const host = await openYear(
+        2026,
+        storedText(2026, (d) => {
+          d.version = version;
+        }),
+      );
       assert.equal(JSON.parse(await saveAndRead(host, 2026)).version, 2);
     });
   }
@@ -173,33 +212,48 @@ describe('normalisation at load', () => {
   ];
   for (const [label, stored, expected] of columnCases) {
     test(`column: ${label} → ${expected} rows`, async () => {
-      await openYear(2026, storedText(2026, (d) => {
-        if (stored === undefined) {
-          delete d.months.jan.fasta_utgifter;
-          return;
-        }
-        const [count, last] = Array.isArray(stored) ? stored : [stored, null];
-        const rows = Array.from({ length: count }, () => ({ desc: '', amount: 0, date: '' }));
-        if (last) rows[count - 1] = last;
-        d.months.jan.fasta_utgifter = rows;
-      }));
+      await openYear(
+        2026,
+        storedText(2026, (d) => {
+          if (stored === undefined) {
+            delete d.months.jan.fasta_utgifter;
+            return;
+          }
+          const [count, last] = Array.isArray(stored) ? stored : [stored, null];
+          const rows = Array.from({ length: count }, () => ({ desc: '', amount: 0, date: '' }));
+          if (last) rows[count - 1] = last;
+          d.months.jan.fasta_utgifter = rows;
+        }),
+      );
       const rows = store.getData().months.jan.fasta_utgifter;
       assert.equal(rows.length, expected);
-      assert.equal(entryHasData(rows[rows.length - 1]), false, 'every column ends in a row without data');
+      assert.equal(
+        entryHasData(rows[rows.length - 1]),
+        false,
+        'every column ends in a row without data',
+      );
     });
   }
 
   test('a missing month gets every column; savings columns are padded but never extended', async () => {
-    await openYear(2026, storedText(2026, (d) => {
-      delete d.months.jul;
-      d.spar.staende = [{ desc: 'a', amount: 1, date: '' }];
-      d.spar.extra_in = null;
-      delete d.spar.uttag;
-      d.spar.insattning[24] = { desc: 'full', amount: 9, date: '' };
-      d.spar.insattning.push(...Array.from({ length: 5 }, () => ({ desc: '', amount: 0, date: '' })));
-    }));
+    await openYear(
+      2026,
+      storedText(2026, (d) => {
+        delete d.months.jul;
+        d.spar.staende = [{ desc: 'a', amount: 1, date: '' }];
+        d.spar.extra_in = null;
+        delete d.spar.uttag;
+        d.spar.insattning[24] = { desc: 'full', amount: 9, date: '' };
+        d.spar.insattning.push(
+          ...Array.from({ length: 5 }, () => ({ desc: '', amount: 0, date: '' })),
+        );
+      }),
+    );
     const data = store.getData();
-    assert.deepEqual(Object.keys(data.months.jul), DEFAULT_CATEGORIES.map((c) => c.id));
+    assert.deepEqual(
+      Object.keys(data.months.jul),
+      DEFAULT_CATEGORIES.map((c) => c.id),
+    );
     assert.deepEqual(columnLengths(data, 'sma_inkop'), Array(12).fill(25));
     assert.equal(data.spar.staende.length, 25);
     assert.deepEqual(data.spar.staende[0], { desc: 'a', amount: 1, date: '' });
@@ -207,36 +261,56 @@ describe('normalisation at load', () => {
     assert.equal(data.spar.uttag.length, 25);
     assert.equal(data.spar.insattning.length, 30);
     const last = { desc: 'z', amount: 1, date: '' };
-    await openYear(2026, storedText(2026, (d) => { d.spar.uttag[24] = last; }));
+    await openYear(
+      2026,
+      storedText(2026, (d) => {
+        d.spar.uttag[24] = last;
+      }),
+    );
     assert.equal(store.getData().spar.uttag.length, 25);
   });
 
   test('template keys are decimal row numbers, filled in at load', async () => {
-    await openYear(2026, storedText(2026, (d) => {
-      d.templates.fasta_utgifter = { 0: 'Hyra', 12: 'El' };
-      d.months.mar.fasta_utgifter[0].desc = 'Hyra mars';
-      d.months.apr.fasta_utgifter[12].amount = 300;
-    }));
+    await openYear(
+      2026,
+      storedText(2026, (d) => {
+        d.templates.fasta_utgifter = { 0: 'Hyra', 12: 'El' };
+        d.months.mar.fasta_utgifter[0].desc = 'Hyra mars';
+        d.months.apr.fasta_utgifter[12].amount = 300;
+      }),
+    );
     const data = store.getData();
     assert.equal(store.isTemplate('fasta_utgifter', 0), true);
     assert.equal(store.isTemplate('fasta_utgifter', 12), true);
     assert.equal(store.isTemplate('fasta_utgifter', 1), false);
     for (const month of MONTHS) {
-      assert.equal(data.months[month].fasta_utgifter[0].desc, month === 'mar' ? 'Hyra mars' : 'Hyra');
+      assert.equal(
+        data.months[month].fasta_utgifter[0].desc,
+        month === 'mar' ? 'Hyra mars' : 'Hyra',
+      );
       assert.equal(data.months[month].fasta_utgifter[12].desc, 'El');
     }
     assert.equal(data.months.apr.fasta_utgifter[12].amount, 300);
   });
 
   test('savings sums are worked out at load, links are not', async () => {
-    await openYear(2026, storedText(2026, (d) => {
-      for (const month of MONTHS) d.months[month].spar[1].amount = 0.1;
-      d.sparSums.push({ sourceCat: 'spar', sourceRow: 1, targetCol: 'staende', targetRow: 2 });
-      d.spar.staende[2] = { desc: 'Sparat', amount: 99, date: '2026-01-01' };
-      d.months.jan.inkomst[0].amount = 700;
-      d.links.push({ sourceCat: 'inkomst', sourceRow: 0, targetCat: 'spar_uttag', targetRow: 0, sourceMonth: 'jan' });
-      d.spar.uttag[0].amount = 5;
-    }));
+    await openYear(
+      2026,
+      storedText(2026, (d) => {
+        for (const month of MONTHS) d.months[month].spar[1].amount = 0.1;
+        d.sparSums.push({ sourceCat: 'spar', sourceRow: 1, targetCol: 'staende', targetRow: 2 });
+        d.spar.staende[2] = { desc: 'Sparat', amount: 99, date: '2026-01-01' };
+        d.months.jan.inkomst[0].amount = 700;
+        d.links.push({
+          sourceCat: 'inkomst',
+          sourceRow: 0,
+          targetCat: 'spar_uttag',
+          targetRow: 0,
+          sourceMonth: 'jan',
+        });
+        d.spar.uttag[0].amount = 5;
+      }),
+    );
     const { spar } = store.getData();
     assert.deepEqual(spar.staende[2], { desc: 'Sparat', amount: 1.2, date: '2026-01-01' });
     assert.equal(spar.uttag[0].amount, 5);
@@ -248,7 +322,10 @@ describe('the text written', () => {
     const host = await openYear(2026, fixture('unknown-keys.json'));
     const text = await saveAndRead(host, 2026);
     assert.equal(text, JSON.stringify(JSON.parse(text)), 'compact');
-    assert.ok(text.includes('"desc":"Lön","amount":500,'), 'whole numbers without a fraction, letters as they are');
+    assert.ok(
+      text.includes('"desc":"Lön","amount":500,'),
+      'whole numbers without a fraction, letters as they are',
+    );
     assert.ok(!text.includes('\\u'), 'no escapes');
     const saved = JSON.parse(text);
     assert.equal(saved.owner, 'Kim');
@@ -274,7 +351,10 @@ describe('the text written', () => {
     host.files.set(yearFile(2024), 'the 2024 file');
     assert.equal(store.getData().year, 2027);
     await store.saveData();
-    assert.deepEqual(host.callsOf('save_data').map((c) => c.args.year), [2027]);
+    assert.deepEqual(
+      host.callsOf('save_data').map((c) => c.args.year),
+      [2027],
+    );
     assert.equal(JSON.parse(host.files.get(yearFile(2027))).year, 2027);
     assert.equal(host.files.get(yearFile(2024)), 'the 2024 file');
   });
@@ -290,9 +370,27 @@ describe('a year whose stored text cannot be loaded', () => {
     ['no categories', '{"months":{},"spar":{}}', 'categories'],
     ['an array', '[1,2,3]', 'objekt'],
     ['a text', '"hej"', 'objekt'],
-    ['links not a list', storedText(2026, (d) => { d.links = { a: 1 }; }), 'links'],
-    ['a column that is not a list', storedText(2026, (d) => { d.months.maj.spar = 'x'; }), 'maj.spar'],
-    ['an entry that is not a record', storedText(2026, (d) => { d.months.jan.inkomst[3] = 42; }), 'inkomst'],
+    [
+      'links not a list',
+      storedText(2026, (d) => {
+        d.links = { a: 1 };
+      }),
+      'links',
+    ],
+    [
+      'a column that is not a list',
+      storedText(2026, (d) => {
+        d.months.maj.spar = 'x';
+      }),
+      'maj.spar',
+    ],
+    [
+      'an entry that is not a record',
+      storedText(2026, (d) => {
+        d.months.jan.inkomst[3] = 42;
+      }),
+      'inkomst',
+    ],
   ];
   let year = 2100;
   for (const [label, stored, errorPart] of cases) {
@@ -304,7 +402,9 @@ describe('a year whose stored text cannot be loaded', () => {
       assert.equal(data.categories.length, 6);
       assert.deepEqual(host.commandNames(), ['load_data', 'set_aside_year_file']);
       assert.deepEqual(host.callsOf('set_aside_year_file')[0].args, { year });
-      const asideName = [...host.files.keys()].find((name) => name.startsWith(`${yearFile(year)}.unreadable-`));
+      const asideName = [...host.files.keys()].find((name) =>
+        name.startsWith(`${yearFile(year)}.unreadable-`),
+      );
       assert.ok(asideName, 'set aside under a new name');
       assert.equal(host.files.get(asideName), stored);
       const [line] = env.output.lines.error;

@@ -43,7 +43,9 @@ describe('saving', () => {
     store.scheduleSave();
     env.timers.advance(500);
     await settle();
-    assert.deepEqual(env.output.lines.error, ['Kunde inte spara: No space left on device (os error 28)']);
+    assert.deepEqual(env.output.lines.error, [
+      'Kunde inte spara: No space left on device (os error 28)',
+    ]);
     assert.equal(documentText(), before);
     env.timers.advance(60000);
     await settle();
@@ -56,7 +58,9 @@ describe('saving', () => {
     store.scheduleSave();
     host.holding = true;
     let done = false;
-    const flushing = store.flushPendingSave().then(() => { done = true; });
+    const flushing = store.flushPendingSave().then(() => {
+      done = true;
+    });
     await settle();
     assert.equal(host.callsOf('save_data').length, 1);
     assert.equal(done, false);
@@ -78,7 +82,9 @@ describe('saving', () => {
     host.holding = true;
     store.undo(); // starts a save of its own
     let done = false;
-    const flushing = store.flushPendingSave().then(() => { done = true; });
+    const flushing = store.flushPendingSave().then(() => {
+      done = true;
+    });
     await settle();
     assert.equal(done, false);
     host.release();
@@ -154,12 +160,18 @@ describe('undo and redo', () => {
     entry.amount = 1; // an entry taken before belongs to the replaced document
     assert.equal(januaryIncome().amount, 0);
     await settle();
-    assert.deepEqual(host.callsOf('save_data').map((c) => c.args.data), [before]);
+    assert.deepEqual(
+      host.callsOf('save_data').map((c) => c.args.data),
+      [before],
+    );
 
     assert.equal(store.redo(), true);
     assert.equal(documentText(), changed);
     await settle();
-    assert.deepEqual(host.callsOf('save_data').map((c) => c.args.data), [before, changed]);
+    assert.deepEqual(
+      host.callsOf('save_data').map((c) => c.args.data),
+      [before, changed],
+    );
   });
 
   test('undo leaves a pending save timer running', async () => {
@@ -203,7 +215,12 @@ describe('completed months', () => {
   });
 
   test('a missing mark counts as not completed and a toggle schedules a save', async () => {
-    const host = await openYear(2026, storedText(2026, (d) => { d.completedMonths = { jan: true, feb: 'yes' }; }));
+    const host = await openYear(
+      2026,
+      storedText(2026, (d) => {
+        d.completedMonths = { jan: true, feb: 'yes' };
+      }),
+    );
     assert.equal(store.isMonthCompleted('jan'), true);
     assert.equal(store.isMonthCompleted('feb'), false);
     assert.equal(store.isMonthCompleted('dec'), false);
@@ -216,7 +233,12 @@ describe('completed months', () => {
 
 describe('getEntry and todayStr', () => {
   test('cells are found by category, row and month; savings cells by column', async () => {
-    await openYear(2026, storedText(2026, (d) => { d.months.jan.mystery = [{ desc: 'x', amount: 1, date: '' }]; }));
+    await openYear(
+      2026,
+      storedText(2026, (d) => {
+        d.months.jan.mystery = [{ desc: 'x', amount: 1, date: '' }];
+      }),
+    );
     const data = store.getData();
     const cases = [
       [['spar_uttag', 3, 'feb'], data.spar.uttag[3]],
@@ -244,7 +266,8 @@ describe('getEntry and todayStr', () => {
     assert.equal(store.todayStr(new Date(2027, 11, 31, 0, 0)), '2027-12-31');
     const now = new Date();
     const expected = [now.getFullYear(), now.getMonth() + 1, now.getDate()]
-      .map((n, i) => String(n).padStart(i === 0 ? 4 : 2, '0')).join('-');
+      .map((n, i) => String(n).padStart(i === 0 ? 4 : 2, '0'))
+      .join('-');
     assert.equal(store.todayStr(), expected);
   });
 });
@@ -256,6 +279,9 @@ describe('a pending save during a year switch', () => {
     await store.loadData(2027);
     env.timers.advance(500);
     await settle();
-    assert.deepEqual(host.callsOf('save_data').map((c) => c.args.year), [2027]);
+    assert.deepEqual(
+      host.callsOf('save_data').map((c) => c.args.year),
+      [2027],
+    );
   });
 });

@@ -30,8 +30,14 @@ test('without a document nothing changes and nothing reaches the host', async ()
   store.removeSparSum('staende', 0);
   store.removeSparSumBySource('inkomst', 0);
   store.applySparSums();
-  for (const query of [store.isTemplate, store.isLinkedTarget, store.isLinkedSource, store.isMergeTarget,
-    store.isSparSumTarget, store.isSparSumSource]) {
+  for (const query of [
+    store.isTemplate,
+    store.isLinkedTarget,
+    store.isLinkedSource,
+    store.isMergeTarget,
+    store.isSparSumTarget,
+    store.isSparSumSource,
+  ]) {
     assert.equal(query('inkomst', 0), false, query.name);
   }
   store.snapshot();

@@ -10,8 +10,18 @@
 // The month keys in calendar order. Every walk over the months, here and in
 // the store, uses this order so that sums add up in the same sequence.
 export const MONTHS = Object.freeze([
-  'jan', 'feb', 'mar', 'apr', 'maj', 'jun',
-  'jul', 'aug', 'sep', 'okt', 'nov', 'dec',
+  'jan',
+  'feb',
+  'mar',
+  'apr',
+  'maj',
+  'jun',
+  'jul',
+  'aug',
+  'sep',
+  'okt',
+  'nov',
+  'dec',
 ]);
 
 export const MONTH_NAMES = Object.freeze({
@@ -44,8 +54,16 @@ export const DEFAULT_CATEGORIES = Object.freeze([
 
 // Category ids of the first layout; migration replaces them by the defaults.
 export const OLD_CATS = Object.freeze([
-  'huslan', 'abonemang', 'rakningar', 'snus', 'hobby',
-  'inkop', 'friskvard', 'ovrigt', 'mat', 'tobak',
+  'huslan',
+  'abonemang',
+  'rakningar',
+  'snus',
+  'hobby',
+  'inkop',
+  'friskvard',
+  'ovrigt',
+  'mat',
+  'tobak',
 ]);
 
 // The savings sheet's columns, in display order.

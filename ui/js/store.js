@@ -350,7 +350,9 @@ export function applyTemplates() {
 export function isTemplate(catId, rowIndex) {
   const rows = own(currentData?.templates, catId);
   if (!isRecord(rows)) return false;
-  return templateKeys(rows, rowIndex).some((key) => typeof rows[key] === 'string' && rows[key] !== '');
+  return templateKeys(rows, rowIndex).some(
+    (key) => typeof rows[key] === 'string' && rows[key] !== '',
+  );
 }
 
 // ---------------------------------------------------------------------------
@@ -598,7 +600,8 @@ export function addCategory(name) {
   currentData.categories.push(category);
   for (const month of MONTHS) {
     const monthData = own(currentData.months, month);
-    if (isRecord(monthData)) monthData[category.id] = Array.from({ length: MAX_ROWS }, createEmptyEntry);
+    if (isRecord(monthData))
+      monthData[category.id] = Array.from({ length: MAX_ROWS }, createEmptyEntry);
   }
   scheduleSave();
   return category;

@@ -1,0 +1,566 @@
+// The month sheet in the real app: cell editing, totals and summary bar in
+// place, saving to the year file and its backup copy, growing columns,
+// categories, the completed-month button, and what a redraw keeps.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { Key, launchApp, makeHomeWith, sleep, waitFor } from './harness.js';
+
+const NBSP = '\u00a0';
+const MINUS = '\u2212';
+const now = new Date();
+const YEAR = now.getFullYear();
+const YEAR_FILE = `slantfors-${YEAR}.json`;
+const TODAY = `${YEAR}-${String(now.getMonth() + 1).padStart(2, '0')}-${String(now.getDate()).padStart(2, '0')}`;
+const TODAY_SHORT = `${now.getDate()}/${now.getMonth() + 1}`;
+
+const cell = (cat, row, field, month = 'jan') =>
+  `#content input[data-cat="${cat}"][data-row="${row}"][data-field="${field}"][data-month="${month}"]`;
+
+let app;
+let backupDir;
+
+const valueOf = (css) =>
+  app.script('return document.querySelector(arguments[0])?.value ?? null', css);
+const textOf = (css) =>
+  app.script('return document.querySelector(arguments[0])?.textContent ?? null', css);
+const readYear = () => JSON.parse(app.readData(YEAR_FILE));
+const backupText = () =>
+  fs.readFileSync(path.join(backupDir, 'Slantfors Backup', YEAR_FILE), 'utf8');
+
+// Waits until the year file on disk satisfies `check`; returns the document.
+function waitForYearFile(check, message) {
+  return waitFor(
+    () => {
+      if (!app.hasData(YEAR_FILE)) return false;
+      const data = readYear();
+      return check(data) ? data : false;
+    },
+    { message },
+  );
+}
+
+// Clicks a cell, types, and leaves it with Enter.
+async function enter(css, text) {
+  await app.click(css);
+  await app.typeKeys(text);
+  await app.press(Key.ENTER);
+}
+
+// A click as a person makes it: the button stays down a moment, long enough
+// for the cell's focus handling to run before the release.
+async function humanClick(css) {
+  const target = await app.find(css);
+  await app.driver
+    .actions({ async: true })
+    .move({ origin: target })
+    .press()
+    .pause(150)
+    .release()
+    .perform();
+}
+
+// Runs a function of the page's own store and renderer modules (the ones the
+// app imported) and hands back its result.
+function withModules(body, ...args) {
+  return app
+    .asyncScript(
+      `const done = arguments[arguments.length - 1];
+         const args = Array.from(arguments).slice(0, -1);
+         Promise.all([import('./js/store.js'), import('./js/renderer.js')])
+             .then(([store, renderer]) => done({ ok: true, value: (${body})(store, renderer, ...args) }))
+             .catch((error) => done({ ok: false, error: String(error) }));`,
+      ...args,
+    )
+    .then((answer) => {
+      if (!answer.ok) throw new Error(answer.error);
+      return answer.value;
+    });
+}
+
+// Marks the drawn grid so that a later check can tell whether it was rebuilt.
+const markGrid = () => app.script("document.querySelector('.month-grid').dataset.probe = 'same'");
+const gridIsSame = () =>
+  app.script("return document.querySelector('.month-grid')?.dataset.probe === 'same'");
+
+describe('month sheet', () => {
+  before(async () => {
+    backupDir = fs.mkdtempSync(path.join(os.tmpdir(), 'slantfors-backup-'));
+    const settings = JSON.stringify({ backup_path: backupDir, theme: 'light' });
+    app = await launchApp({
+      home: makeHomeWith({ 'settings.json': settings }),
+      ready: "return !!document.querySelector('.month-grid')",
+    });
+  });
+
+  after(async () => {
+    await app?.quit();
+  });
+
+  test('the January sheet of an empty year', async () => {
+    assert.equal(await textOf('.month-title'), 'Januari');
+    assert.equal(await textOf('.month-complete-btn'), 'MARKERA KLAR');
+    const headers = await app.script(
+      "return [...document.querySelectorAll('.cat-header span')].map((s) => s.textContent)",
+    );
+    assert.deepEqual(headers, [
+      'Inkomst',
+      'Spar',
+      'Fasta utgifter',
+      'Mat/Tobak',
+      'Stora inköp',
+      'Små inköp',
+    ]);
+    const totals = await app.script(
+      "return [...document.querySelectorAll('.cat-total')].map((t) => t.textContent)",
+    );
+    assert.deepEqual(totals, ['0', '0', '0', '0', '0', '0']);
+    assert.equal(
+      await app.script("return document.querySelectorAll('#content .entry-row').length"),
+      6 * 25,
+    );
+    assert.equal(await textOf('#bottom-banner'), 'TOTAL IN: 0 krTOTAL UT: 0 krKVAR: 0 kr');
+    assert.equal(
+      await app.script("return document.querySelector('.summary-item.kvar').className"),
+      'summary-item kvar positive',
+    );
+    // Cell identity attributes of one cell.
+    const attributes = await app.script(
+      `const c = document.querySelector(arguments[0]);
+             return [c.className, c.dataset.cat, c.dataset.catIdx, c.dataset.row, c.dataset.field, c.dataset.month, c.placeholder];`,
+      cell('fasta_utgifter', 3, 'desc'),
+    );
+    assert.deepEqual(attributes, ['cell cell-desc', 'fasta_utgifter', '2', '3', 'desc', 'jan', '']);
+    assert.equal(app.hasData(YEAR_FILE), false, 'an untouched year writes no file');
+  });
+
+  test('an amount typed and entered is formatted, totalled, dated and saved', async () => {
+    await markGrid();
+    const started = Date.now();
+    await enter(cell('inkomst', 0, 'amount'), '1234,5');
+    const committedAfter = Date.now() - started;
+
+    assert.equal(await valueOf(cell('inkomst', 0, 'amount')), `1${NBSP}234,5`);
+    assert.equal(await textOf('.cat-total[data-cat-id="inkomst"]'), `1${NBSP}234,5`);
+    assert.equal(await textOf('.summary-item:nth-child(1) strong'), `1${NBSP}234,5 kr`);
+    assert.equal(await textOf('.summary-item.kvar strong'), `1${NBSP}234,5 kr`);
+    assert.equal(await valueOf(cell('inkomst', 0, 'date')), TODAY_SHORT);
+    assert.equal(
+      await app.script(
+        'return document.querySelector(arguments[0]).title',
+        cell('inkomst', 0, 'date'),
+      ),
+      TODAY,
+    );
+    assert.notEqual(
+      await app.script(
+        'return document.activeElement?.dataset.field === "amount" && document.activeElement.dataset.row === "0"',
+      ),
+      true,
+      'Enter leaves the cell',
+    );
+    // The save waits half a second after the last change.
+    if (committedAfter < 300) assert.equal(app.hasData(YEAR_FILE), false, 'saved too early');
+
+    const data = await waitForYearFile(
+      (d) => d.months.jan.inkomst[0].amount === 1234.5,
+      'the amount on disk',
+    );
+    assert.deepEqual(data.months.jan.inkomst[0], { desc: '', amount: 1234.5, date: TODAY });
+    assert.equal(backupText(), app.readData(YEAR_FILE), 'the backup copy equals the year file');
+
+    // An expense turns KVAR negative; still no redraw.
+    await enter(cell('fasta_utgifter', 0, 'amount'), '2000');
+    assert.equal(await textOf('.summary-item.ut strong'), `2${NBSP}000 kr`);
+    assert.equal(await textOf('.summary-item.kvar strong'), `${MINUS}765,5 kr`);
+    assert.equal(
+      await app.script("return document.querySelector('.summary-item.kvar').className"),
+      'summary-item kvar negative',
+    );
+    assert.equal(await gridIsSame(), true, 'cell commits update in place');
+  });
+
+  test('a click selects the plain form; typing replaces it; letters store 0 and remove the date', async () => {
+    await humanClick(cell('inkomst', 0, 'amount'));
+    const state = await app.script(
+      'const c = document.querySelector(arguments[0]); return [c.value, c.selectionStart, c.selectionEnd, document.activeElement === c, c.classList.contains("selected")];',
+      cell('inkomst', 0, 'amount'),
+    );
+    assert.deepEqual(state, ['1234,5', 0, 6, true, true]);
+    const marked = await app.script(
+      "return [...document.querySelectorAll('input.selected')].map((c) => c.dataset.cat + c.dataset.row + c.dataset.field)",
+    );
+    assert.deepEqual(
+      marked,
+      ['inkomst0date', 'inkomst0desc', 'inkomst0amount'],
+      'the whole row is marked',
+    );
+
+    await app.typeKeys('99');
+    await app.press(Key.ENTER);
+    assert.equal(await valueOf(cell('inkomst', 0, 'amount')), '99');
+    await waitForYearFile((d) => d.months.jan.inkomst[0].amount === 99, '99 on disk');
+
+    await enter(cell('inkomst', 0, 'amount'), 'abc');
+    assert.equal(await valueOf(cell('inkomst', 0, 'amount')), '');
+    assert.equal(await valueOf(cell('inkomst', 0, 'date')), '');
+    assert.equal(
+      await app.script(
+        'return document.querySelector(arguments[0]).hasAttribute("title")',
+        cell('inkomst', 0, 'date'),
+      ),
+      false,
+    );
+    const data = await waitForYearFile(
+      (d) => d.months.jan.inkomst[0].amount === 0,
+      'the cleared amount on disk',
+    );
+    assert.equal(data.months.jan.inkomst[0].date, '');
+  });
+
+  test('double-click edits in place, a fresh click replaces', async () => {
+    const desc = cell('mat_tobak', 2, 'desc');
+    await enter(desc, 'hello world');
+    assert.equal(await valueOf(desc), 'hello world');
+    await app.press(Key.TAB);
+
+    const selection = () =>
+      app.script(
+        'const c = document.querySelector(arguments[0]); return [c.selectionStart, c.selectionEnd];',
+        desc,
+      );
+    await humanClick(desc);
+    assert.deepEqual(await selection(), [0, 11], 'a click selects all');
+    // A further single click in the selected text would put a caret there
+    // on release; it keeps the whole text selected instead.
+    await sleep(500);
+    await humanClick(desc);
+    assert.deepEqual(await selection(), [0, 11], 'a second click keeps it all selected');
+
+    // Apart from the first click by more than the double-click time.
+    await app.press(Key.TAB);
+    await sleep(500);
+    await app.doubleClick(desc);
+    await sleep(50);
+    const [start, end] = await selection();
+    assert.ok(end - start > 0 && end - start < 11, `a word is selected, not all (${start}-${end})`);
+    // The next click (not part of the double-click) lands a caret where
+    // it is made, inside the word.
+    await sleep(500);
+    await humanClick(desc);
+    const [caretStart, caretEnd] = await selection();
+    assert.equal(caretStart, caretEnd, 'a caret, no selection');
+    await app.typeKeys('X');
+    await app.press(Key.TAB);
+    const edited = await valueOf(desc);
+    assert.equal(edited.length, 12, `X inserted, nothing replaced: ${edited}`);
+    assert.equal(edited.replace('X', ''), 'hello world');
+
+    await humanClick(desc);
+    await app.typeKeys('ny');
+    await app.press(Key.TAB);
+    assert.equal(await valueOf(desc), 'ny');
+    await waitForYearFile(
+      (d) => d.months.jan.mat_tobak[2].desc === 'ny',
+      'the description on disk',
+    );
+  });
+
+  test('text with markup stays text', async () => {
+    const text = '<b>fet</b> &amp; <i>x</i>';
+    await enter(cell('mat_tobak', 3, 'desc'), text);
+    await app.press(Key.TAB);
+    await app.click('.tab[data-view="feb"]');
+    await app.click('.tab[data-view="jan"]');
+    assert.equal(await valueOf(cell('mat_tobak', 3, 'desc')), text);
+    assert.equal(
+      await app.script("return document.querySelectorAll('#content b, #content i').length"),
+      0,
+    );
+    await waitForYearFile(
+      (d) => d.months.jan.mat_tobak[3].desc === text,
+      'the text on disk as typed',
+    );
+  });
+
+  test('a tab click commits the cell being edited before the view changes', async () => {
+    await app.click(cell('spar', 2, 'amount'));
+    await app.typeKeys('77');
+    await app.click('.tab[data-view="feb"]');
+    assert.equal(
+      await app.script("return document.querySelector('.month-title').textContent"),
+      'Februari',
+    );
+    await app.click('.tab[data-view="jan"]');
+    assert.equal(await valueOf(cell('spar', 2, 'amount')), '77');
+    await waitForYearFile((d) => d.months.jan.spar[2].amount === 77, 'the amount on disk');
+  });
+
+  test('dates: Backspace clears, the chooser sets', async () => {
+    await enter(cell('spar', 1, 'amount'), '10');
+    const date = cell('spar', 1, 'date');
+    assert.equal(await valueOf(date), TODAY_SHORT);
+    // Reached by keyboard in use; a click would open the chooser.
+    await app.script('document.querySelector(arguments[0]).focus()', date);
+    await app.press(Key.BACK_SPACE);
+    assert.equal(await valueOf(date), '');
+    await waitForYearFile(
+      (d) => d.months.jan.spar[1].date === '' && d.months.jan.spar[1].amount === 10,
+      'the cleared date on disk',
+    );
+
+    await app.click(date);
+    const picker = await app.script(
+      "const p = document.querySelector('body > input[type=date]'); return p && [p.value, p.className, document.activeElement === p];",
+    );
+    assert.deepEqual(
+      picker,
+      [TODAY, 'cell cell-date', true],
+      'the chooser opens on today for a row without date',
+    );
+    await app.script(
+      "const p = document.querySelector('body > input[type=date]'); p.value = arguments[0]; p.dispatchEvent(new Event('change', { bubbles: true }));",
+      `${YEAR}-03-09`,
+    );
+    assert.equal(await valueOf(date), '9/3');
+    assert.equal(
+      await app.script("return document.querySelectorAll('body > input[type=date]').length"),
+      0,
+    );
+    await waitForYearFile(
+      (d) => d.months.jan.spar[1].date === `${YEAR}-03-09`,
+      'the chosen date on disk',
+    );
+  });
+
+  test('filling the 25th row grows the column by one row', async () => {
+    const rowsOf = (cat) =>
+      app.script(
+        'return document.querySelectorAll(`#content input[data-cat="${arguments[0]}"][data-field="desc"]`).length',
+        cat,
+      );
+    assert.equal(await rowsOf('stora_inkop'), 25);
+    await enter(cell('stora_inkop', 23, 'desc'), 'näst sista');
+    assert.equal(await rowsOf('stora_inkop'), 25, 'row 24 filled: still 25');
+    await enter(cell('stora_inkop', 24, 'desc'), 'sista');
+    assert.equal(await rowsOf('stora_inkop'), 26);
+    assert.equal(await rowsOf('fasta_utgifter'), 25, 'other columns keep their rows');
+    const data = await waitForYearFile(
+      (d) => d.months.jan.stora_inkop.length === 26,
+      'the grown column on disk',
+    );
+    assert.equal(data.months.jan.stora_inkop[24].desc, 'sista');
+    assert.deepEqual(data.months.jan.stora_inkop[25], { desc: '', amount: 0, date: '' });
+  });
+
+  // column: the category's place in the sheet, counting from 1.
+  const renames = [
+    {
+      name: 'trimmed',
+      cat: 'spar',
+      column: 2,
+      keys: ['  Buffert  ', Key.ENTER],
+      header: 'Buffert',
+    },
+    {
+      name: 'Escape keeps the name',
+      cat: 'fasta_utgifter',
+      column: 3,
+      keys: ['Annat', Key.ESCAPE],
+      header: 'Fasta utgifter',
+    },
+    {
+      name: 'markup stays text',
+      cat: 'mat_tobak',
+      column: 4,
+      keys: ['<b>Mat</b> &amp; dryck', Key.ENTER],
+      header: '<b>Mat</b> &amp; dryck',
+    },
+    {
+      name: 'only spaces rename nothing',
+      cat: 'inkomst',
+      column: 1,
+      keys: ['   ', Key.ENTER],
+      header: 'Inkomst',
+    },
+  ];
+  for (const { name, cat, column, keys, header } of renames) {
+    test(`renaming a category: ${name}`, async () => {
+      const headerCss = `.category-col:nth-child(${column}) .cat-header`;
+      const columnHeader = `document.querySelector('${headerCss}')`;
+      await app.doubleClick(headerCss);
+      const input = await app.script(
+        `const i = document.querySelector('.cat-header-input');
+                 return [i.value, document.activeElement === i, i.selectionStart, i.selectionEnd, !!document.querySelector('.cat-header-delete')];`,
+      );
+      assert.equal(input[1], true, 'the name field has the focus');
+      assert.equal(input[3] - input[2], input[0].length, 'the whole name is selected');
+      assert.equal(
+        input[4],
+        cat !== 'inkomst',
+        'the × mark only where the category can be deleted',
+      );
+      for (const key of keys) await app.typeKeys(key);
+      assert.equal(await app.script(`return ${columnHeader}.textContent`), header);
+      assert.equal(
+        await app.script(`return ${columnHeader}.querySelectorAll('*').length`),
+        1,
+        'a single span, no markup',
+      );
+      await waitForYearFile(
+        (d) => d.categories.find((c) => c.id === cat).name === header,
+        'the name on disk',
+      );
+    });
+  }
+
+  test('deleting a category with × and undoing it', async () => {
+    await enter(cell('sma_inkop', 0, 'amount'), '50');
+    await app.doubleClick('.category-col:nth-child(6) .cat-header');
+    assert.equal(
+      await app.script("return document.querySelector('.cat-header-delete').title"),
+      'Radera kategori',
+    );
+    await app.click('.cat-header-delete');
+    assert.equal(
+      await app.script(
+        'return document.querySelectorAll(\'#content [data-cat="sma_inkop"]\').length',
+      ),
+      0,
+    );
+    const data = await waitForYearFile(
+      (d) => !d.categories.some((c) => c.id === 'sma_inkop'),
+      'the deletion on disk',
+    );
+    assert.equal(data.months.jan.sma_inkop, undefined);
+    assert.equal(data.months.dec.sma_inkop, undefined);
+
+    // The document's undo, as the undo keys and button run it: one step.
+    assert.equal(
+      await withModules((store, renderer) => {
+        const done = store.undo();
+        renderer.render();
+        return done;
+      }),
+      true,
+    );
+    assert.equal(await valueOf(cell('sma_inkop', 0, 'amount')), '50');
+    assert.equal(await textOf('.cat-total[data-cat-id="sma_inkop"]'), '50');
+    await waitForYearFile(
+      (d) => d.months.jan.sma_inkop?.[0].amount === 50,
+      'the restored column on disk',
+    );
+  });
+
+  test('adding a category, and an empty name adding nothing', async () => {
+    const columns = () =>
+      app.script(
+        "return [...document.querySelectorAll('.month-grid > div')].map((d) => d.className)",
+      );
+    const before = await columns();
+    await app.click('.add-col-btn');
+    const field = await app.script(
+      "const i = document.activeElement; return [i.className, i.placeholder, document.querySelector('.add-col-btn').classList.contains('hidden')]",
+    );
+    assert.deepEqual(field, ['add-col-input', 'Namn...', true]);
+    await app.typeKeys('Resor');
+    await app.press(Key.ENTER);
+    const afterAdd = await columns();
+    assert.deepEqual(afterAdd, [...before.slice(0, -1), 'category-col', 'add-col']);
+    const added = await app.script(
+      "const col = document.querySelectorAll('.category-col'); const last = col[col.length - 1]; return [last.querySelector('.cat-header span').textContent, last.querySelectorAll('.entry-row').length, last.querySelector('.cat-total').textContent]",
+    );
+    assert.deepEqual(added, ['Resor', 25, '0']);
+    const data = await waitForYearFile(
+      (d) => d.categories.some((c) => c.name === 'Resor'),
+      'the new category on disk',
+    );
+    const category = data.categories.at(-1);
+    assert.equal(category.type, 'expense');
+    assert.equal(data.months.jul[category.id].length, 25);
+
+    await app.click('.add-col-btn');
+    await app.typeKeys('   ');
+    await app.press(Key.ENTER);
+    assert.deepEqual(await columns(), afterAdd);
+    const slot = await app.script(
+      "return [document.querySelectorAll('.add-col-input').length, document.querySelector('.add-col-btn').classList.contains('hidden')]",
+    );
+    assert.deepEqual(slot, [0, false], 'the + is back');
+  });
+
+  test('the completed-month button and the tab dot', async () => {
+    await markGrid();
+    const state = () =>
+      app.script(
+        "const b = document.querySelector('.month-complete-btn'); return [b.textContent, b.classList.contains('completed'), document.querySelector('.tab[data-view=\"jan\"]').classList.contains('month-completed')]",
+      );
+    await app.click('.month-complete-btn');
+    assert.deepEqual(await state(), ['KLAR', true, true]);
+    await waitForYearFile((d) => d.completedMonths.jan === true, 'the completed month on disk');
+    const dot = await app.script(
+      "const s = getComputedStyle(document.querySelector('.tab[data-view=\"jan\"]'), '::after'); return [s.width, s.height, s.backgroundColor]",
+    );
+    assert.deepEqual(dot, ['5px', '5px', 'rgb(45, 138, 86)']);
+    await app.click('.month-complete-btn');
+    assert.deepEqual(await state(), ['MARKERA KLAR', false, false]);
+    await waitForYearFile((d) => d.completedMonths.jan === false, 'the open month on disk');
+    assert.equal(await gridIsSame(), true, 'the button does not redraw');
+  });
+
+  test('links: a target is read-only and orange, a source editable and orange', async () => {
+    await withModules((store, renderer) => {
+      store.getEntry('inkomst', 5, 'jan').amount = 300;
+      store.addLink('inkomst', 5, 'spar', 5, 'jan');
+      renderer.render();
+    });
+    const target = cell('spar', 5, 'amount');
+    const look = (css) =>
+      app.script(
+        'const c = document.querySelector(arguments[0]); return [c.value, c.readOnly, c.classList.contains("linked"), getComputedStyle(c).color]',
+        css,
+      );
+    assert.deepEqual(await look(target), ['300', true, true, 'rgb(212, 118, 10)']);
+    assert.deepEqual(await look(cell('inkomst', 5, 'amount')), [
+      '300',
+      false,
+      true,
+      'rgb(212, 118, 10)',
+    ]);
+    await app.click(target);
+    await app.typeKeys('7');
+    await app.press(Key.TAB);
+    assert.equal(await valueOf(target), '300');
+    assert.equal(
+      await valueOf(cell('spar', 5, 'date')),
+      '',
+      'leaving a read-only cell dates nothing',
+    );
+  });
+
+  test('a redraw writes the savings sums again and keeps the scroll offsets', async () => {
+    await withModules((store) => {
+      const rows = store.getData().months.jan.inkomst;
+      while (rows.length < 80) rows.push({ desc: '', amount: 0, date: '' });
+      rows[78].desc = 'långt ner';
+      store.addSparSum('inkomst', 6, 'staende', 0);
+    });
+    await enter(cell('inkomst', 6, 'amount'), '125');
+    assert.equal(
+      await withModules((store) => store.getData().spar.staende[0].amount),
+      0,
+      'a cell commit computes no sums',
+    );
+    await app.click('.tab[data-view="jan"]');
+    assert.equal(await withModules((store) => store.getData().spar.staende[0].amount), 125);
+
+    const scrolled = await app.script(
+      "const c = document.getElementById('content'); c.scrollTop = 400; return c.scrollTop",
+    );
+    assert.ok(scrolled > 0, 'the sheet is long enough to scroll');
+    await app.click('.tab[data-view="jan"]');
+    assert.equal(await app.script("return document.getElementById('content').scrollTop"), scrolled);
+  });
+});

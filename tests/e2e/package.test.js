@@ -1,0 +1,96 @@
+// The Debian package: built with CPack from the installed files, its dependencies
+// computed from the executable's libraries, and the packaged app starting on a clean
+// home with the first-start overlay.
+import { test, before } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { promisify } from 'node:util';
+import { fileURLToPath } from 'node:url';
+import { launchApp } from './harness.js';
+
+const run = promisify(execFile);
+const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const BUILD = path.join(ROOT, 'build');
+const APP_ID = 'se.slantfors.Slantfors';
+
+let root;
+let deb;
+
+before(async () => {
+  await run('cpack', ['-G', 'DEB'], { cwd: BUILD });
+  deb = path.join(BUILD, 'slantfors_0.1.0_amd64.deb');
+  root = fs.mkdtempSync(path.join(os.tmpdir(), 'slantfors-root-'));
+  await run('dpkg-deb', ['-x', deb, root]);
+});
+
+test('the package depends on the libraries the executable links', async () => {
+  const { stdout } = await run('dpkg-deb', ['-f', deb, 'Depends']);
+  for (const library of ['libgtk-3-0', 'libwebkit2gtk-4.1-0', 'libbrotli1', 'libc6']) {
+    assert.match(stdout, new RegExp(`\\b${library}\\b`), library);
+  }
+});
+
+test('the launcher and the metainfo pass their validators', async () => {
+  await run('desktop-file-validate', [
+    path.join(root, 'usr/share/applications', `${APP_ID}.desktop`),
+  ]);
+  await run('appstreamcli', [
+    'validate',
+    '--no-net',
+    path.join(root, 'usr/share/metainfo', `${APP_ID}.metainfo.xml`),
+  ]);
+  const launcher = fs.readFileSync(
+    path.join(root, 'usr/share/applications', `${APP_ID}.desktop`),
+    'utf8',
+  );
+  assert.match(launcher, /^Categories=Office;Finance;$/m);
+  assert.match(launcher, new RegExp(`^StartupWMClass=${APP_ID}$`, 'm'));
+  assert.match(launcher, /^Comment\[sv\]=/m);
+});
+
+test('the icons are images of their stated sizes', async () => {
+  const icons = path.join(root, 'usr/share/icons/hicolor');
+  for (const [folder, size] of [
+    ['32x32', 32],
+    ['128x128', 128],
+    ['128x128@2', 256],
+    ['256x256', 256],
+  ]) {
+    const { stdout } = await run('identify', [
+      '-format',
+      '%m %w %h',
+      path.join(icons, folder, 'apps', `${APP_ID}.png`),
+    ]);
+    assert.equal(stdout.trim(), `PNG ${size} ${size}`, folder);
+  }
+  const { stdout } = await run('identify', [
+    '-format',
+    '%m',
+    path.join(icons, 'scalable/apps', `${APP_ID}.svg`),
+  ]);
+  assert.equal(stdout.trim(), 'SVG');
+});
+
+test('the packaged executable is stripped, small, and starts on the first-start overlay', async () => {
+  const binary = path.join(root, 'usr/bin/slantfors');
+  const { stdout } = await run('file', [binary]);
+  assert.match(stdout, /stripped/);
+  assert.doesNotMatch(stdout, /not stripped/);
+  assert.ok(fs.statSync(binary).size <= 2 * 1024 * 1024, 'at most 2 MB');
+
+  const app = await launchApp({ binary });
+  try {
+    const windowClass = await run('xprop', ['-id', await app.windowId(), 'WM_CLASS'], {
+      env: { ...process.env, DISPLAY: app.env.DISPLAY },
+    });
+    assert.match(windowClass.stdout, new RegExp(`"${APP_ID}"`));
+    await app.waitForPage(
+      `const overlay = document.getElementById('setup-overlay'); return overlay && !overlay.classList.contains('hidden')`,
+    );
+  } finally {
+    await app.quit();
+  }
+});

@@ -1,0 +1,605 @@
+// Draws the current sheet from the year document and turns what the user
+// does in its cells into changes of the document.
+//
+// Sections: render cycle (current view, tabs, redraw, selection marks), month
+// sheet, cells, savings sheet, year overview, navigation.
+//
+// A redraw throws away every drawn element and builds it again from the
+// document; only a cell's own commit updates the totals and the summary bar
+// in place. Anything the user typed is put into the page as text
+// (textContent, input values), never as markup.
+
+import {
+  MONTHS,
+  MONTH_NAMES,
+  applySparSums,
+  createEmptyEntry,
+  getData,
+  getSelectedCells,
+  isDeletableCategory,
+  isLinkedSource,
+  isLinkedTarget,
+  isMergeTarget,
+  isMonthCompleted,
+  isSparSumSource,
+  isTemplate,
+  removeCategory,
+  renameCategory,
+  addCategory,
+  scheduleSave,
+  setSelectedCell,
+  todayStr,
+  toggleMonthCompleted,
+} from './store.js';
+import { calcMonthSummary, entryHasData, formatKr, parseAmount, rawAmount } from './calculator.js';
+import { getSettings, saveSettings } from './settings.js';
+import { linkingState, onAmountClick } from './app.js';
+
+// ===========================================================================
+// Render cycle
+
+export const MIN_VISIBLE_ROWS = 25;
+
+const VIEW_KEYS = Object.freeze([...MONTHS, 'spar', 'tot']);
+
+let currentView = 'jan';
+
+// True while a redraw throws the drawn sheet away. Whatever was being typed
+// then is dropped, not committed: a blur that the removal may cause must not
+// store anything or start a second redraw.
+let discarding = false;
+
+export function isViewKey(view) {
+  return VIEW_KEYS.includes(view);
+}
+
+export function setView(view, skipRender) {
+  currentView = view;
+  if (!skipRender) render();
+}
+
+export function getView() {
+  return currentView;
+}
+
+export function render() {
+  const data = getData();
+  if (!data) return;
+  const content = document.getElementById('content');
+  const banner = document.getElementById('bottom-banner');
+  if (!content || !banner) return;
+
+  applySparSums();
+  updateTabs();
+  const { scrollTop, scrollLeft } = content;
+  discarding = true;
+  try {
+    content.replaceChildren();
+  } finally {
+    discarding = false;
+  }
+
+  if (currentView === 'tot') renderTot(content, banner, data);
+  else if (currentView === 'spar') renderSpar(content, banner, data);
+  // setView takes any text; a key that names no month must not break the
+  // drawing, so it shows the first month.
+  else renderMonth(content, banner, data, MONTHS.includes(currentView) ? currentView : MONTHS[0]);
+
+  content.scrollTop = scrollTop;
+  content.scrollLeft = scrollLeft;
+}
+
+export function updateTabs() {
+  for (const tab of document.querySelectorAll('.tab')) {
+    const view = tab.dataset.view;
+    tab.classList.toggle('active', view === currentView);
+    tab.classList.toggle('month-completed', MONTHS.includes(view) && isMonthCompleted(view));
+  }
+}
+
+// A column shows its last filled row and one empty row below it, never fewer
+// than MIN_VISIBLE_ROWS. A row holding only a date does not count as filled.
+export function calcVisibleRows(entries) {
+  const list = Array.isArray(entries) ? entries : [];
+  for (let i = list.length - 1; i >= 0; i -= 1) {
+    if (entryHasData(list[i])) return Math.max(MIN_VISIBLE_ROWS, i + 2);
+  }
+  return MIN_VISIBLE_ROWS;
+}
+
+// Marks all three cells of every selected row. A reference that names a
+// month marks only cells of that month, so a selection left behind in
+// another month never lights up rows of the sheet now shown.
+export function updateSelectionUI() {
+  for (const input of document.querySelectorAll('input.selected'))
+    input.classList.remove('selected');
+  const cells = document.querySelectorAll('input[data-cat]');
+  for (const ref of getSelectedCells()) {
+    for (const input of cells) {
+      if (input.dataset.cat !== ref.catId) continue;
+      if (Number(input.dataset.row) !== Number(ref.row)) continue;
+      if (ref.month && input.dataset.month !== ref.month) continue;
+      input.classList.add('selected');
+    }
+  }
+}
+
+// Attached once at start-up. The press on a tab has already taken the focus
+// from a cell being edited, so its value is committed before the view changes.
+export function setupTabs() {
+  for (const tab of document.querySelectorAll('.tab')) {
+    tab.addEventListener('click', () => {
+      const view = tab.dataset.view;
+      setView(view);
+      const settings = getSettings();
+      if (!settings) return;
+      settings.lastView = view;
+      saveSettings(settings).catch((error) =>
+        console.error('Kunde inte spara inställningarna:', error),
+      );
+    });
+  }
+}
+
+// ===========================================================================
+// Month sheet
+
+export function renderMonth(container, banner, data, month) {
+  const monthData = data.months[month];
+  const summary = calcMonthSummary(monthData, data.categories);
+
+  container.append(buildMonthHeader(month));
+  const grid = element('div', 'month-grid');
+  data.categories.forEach((category, position) => {
+    grid.append(
+      buildCategoryColumn(
+        { container, banner, data, month, monthData },
+        category,
+        position,
+        summary,
+      ),
+    );
+  });
+  grid.append(buildAddControl());
+  container.append(grid);
+
+  banner.replaceChildren(buildSummaryHtml(summary));
+}
+
+// The three items of the summary bar, as nodes (amounts are numbers, but the
+// bar is built like everything else: no markup from text).
+export function buildSummaryHtml(summary) {
+  const fragment = document.createDocumentFragment();
+  const kvarClass = summary.kvar >= 0 ? 'positive' : 'negative';
+  fragment.append(
+    summaryItem(['summary-item'], 'TOTAL IN: ', summary.totalIn),
+    summaryItem(['summary-item', 'ut'], 'TOTAL UT: ', summary.totalUt),
+    summaryItem(['summary-item', 'kvar', kvarClass], 'KVAR: ', summary.kvar),
+  );
+  return fragment;
+}
+
+function summaryItem(classes, label, amount) {
+  const item = element('span', classes.join(' '), label);
+  item.append(element('strong', null, `${formatKr(amount)} kr`));
+  return item;
+}
+
+export function updateMonthSummary(container, banner, data, month) {
+  const summary = calcMonthSummary(data.months[month], data.categories);
+  for (const total of container.querySelectorAll('.cat-total')) {
+    const id = total.dataset.catId;
+    if (Object.hasOwn(summary.catTotals, id)) total.textContent = formatKr(summary.catTotals[id]);
+  }
+  banner.replaceChildren(buildSummaryHtml(summary));
+}
+
+function buildMonthHeader(month) {
+  const bar = element('div', 'month-header-bar');
+  const button = element('button', 'month-complete-btn');
+  button.type = 'button';
+  showCompleted(button, isMonthCompleted(month));
+  button.addEventListener('click', () => {
+    const completed = toggleMonthCompleted(month);
+    if (completed === undefined) return;
+    showCompleted(button, completed);
+    updateTabs();
+  });
+  bar.append(element('span', 'month-title', MONTH_NAMES[month]), button);
+  return bar;
+}
+
+function showCompleted(button, completed) {
+  button.classList.toggle('completed', completed);
+  button.textContent = completed ? 'KLAR' : 'MARKERA KLAR';
+}
+
+function buildCategoryColumn(sheet, category, position, summary) {
+  const column = element('div', 'category-col');
+  column.append(buildCategoryHeader(category));
+
+  if (!Array.isArray(sheet.monthData[category.id])) sheet.monthData[category.id] = [];
+  const entries = sheet.monthData[category.id];
+  const shownRows = calcVisibleRows(entries);
+  // Every row drawn exists in the document, so a filled last row has an
+  // empty row to grow into at the next redraw.
+  while (entries.length < shownRows) entries.push(createEmptyEntry());
+
+  for (let row = 0; row < shownRows; row += 1) {
+    const entry = entries[row];
+    const readOnly = isLinkedTarget(category.id, row) || isMergeTarget(category.id, row);
+    const onChange = rowChangeHandler(sheet, entry, row === shownRows - 1);
+    column.append(
+      createEntryRow(entry, category.id, position, row, sheet.month, readOnly, onChange),
+    );
+  }
+
+  const total = element('div', 'cat-total', formatKr(summary.catTotals[category.id] ?? 0));
+  total.dataset.catId = category.id;
+  column.append(total);
+  return column;
+}
+
+// The change callback of one drawn row: store, save later, refresh the
+// totals in place, and redraw only when the last shown row of the column has
+// just been filled, so that the column grows by one empty row.
+function rowChangeHandler(sheet, entry, isLastShownRow) {
+  return (field, value) => {
+    entry[field] = value;
+    scheduleSave();
+    updateMonthSummary(sheet.container, sheet.banner, sheet.data, sheet.month);
+    if (isLastShownRow && entryHasData(entry)) render();
+  };
+}
+
+function buildCategoryHeader(category) {
+  const header = element('div', 'cat-header');
+  header.title = 'Dubbelklicka för att byta namn';
+  header.append(element('span', null, category.name));
+  header.addEventListener('dblclick', () => startRename(header, category));
+  return header;
+}
+
+function startRename(header, category) {
+  if (header.querySelector('.cat-header-input')) return;
+  const editRow = element('div', 'cat-header-edit');
+  const input = element('input', 'cat-header-input');
+  input.type = 'text';
+  input.spellcheck = false;
+  input.value = category.name;
+  editRow.append(input);
+
+  let finished = false;
+  if (isDeletableCategory(category.id)) {
+    const remove = element('span', 'cat-header-delete', '×');
+    remove.title = 'Radera kategori';
+    // On press, not click: the name field keeps the focus, so no rename is
+    // committed first, and the press never reaches the content area.
+    remove.addEventListener('mousedown', (event) => {
+      event.preventDefault();
+      event.stopPropagation();
+      finished = true;
+      removeCategory(category.id);
+      render();
+    });
+    editRow.append(remove);
+  }
+
+  input.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      input.blur();
+    } else if (event.key === 'Escape') {
+      event.preventDefault();
+      input.value = category.name;
+      input.blur();
+    }
+  });
+  input.addEventListener('blur', () => {
+    if (finished || !isLive(input)) return;
+    finished = true;
+    const name = input.value.trim();
+    if (name !== '' && name !== category.name) renameCategory(category.id, name);
+    render();
+  });
+
+  header.replaceChildren(editRow);
+  input.focus();
+  input.select();
+}
+
+function buildAddControl() {
+  const slot = element('div', 'add-col');
+  const button = element('button', 'add-col-btn', '+');
+  button.type = 'button';
+  button.title = '+ Ny kategori';
+  button.addEventListener('click', () => startAddCategory(slot, button));
+  slot.append(button);
+  return slot;
+}
+
+function startAddCategory(slot, button) {
+  if (slot.querySelector('.add-col-input')) return;
+  button.classList.add('hidden');
+  const input = element('input', 'add-col-input');
+  input.type = 'text';
+  input.spellcheck = false;
+  input.placeholder = 'Namn...';
+
+  let finished = false;
+  input.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      input.blur();
+    } else if (event.key === 'Escape') {
+      event.preventDefault();
+      input.value = '';
+      input.blur();
+    }
+  });
+  input.addEventListener('blur', () => {
+    if (finished || !isLive(input)) return;
+    finished = true;
+    const name = input.value.trim();
+    if (name !== '') {
+      addCategory(name);
+      render();
+      return;
+    }
+    input.remove();
+    button.classList.remove('hidden');
+  });
+
+  slot.append(input);
+  input.focus();
+}
+
+// ===========================================================================
+// Cells
+
+export function createEntryRow(entry, catId, catIdx, rowIdx, month, isReadOnly, onChange) {
+  const row = element('div', 'entry-row');
+  const identity = { catId, catIdx, rowIdx, month };
+  const dateCell = makeCell('cell-date', 'date', identity);
+  const descCell = makeCell('cell-desc', 'desc', identity);
+  const amountCell = makeCell('cell-amount', 'amount', identity);
+
+  // Date: the chooser and the clearing keys, then the shared rules.
+  showDate(dateCell, entry.date);
+  dateCell.addEventListener('click', () => showDatePicker(dateCell, entry, onChange));
+  dateCell.addEventListener('keydown', (event) => {
+    if (event.key !== 'Backspace' && event.key !== 'Delete') return;
+    event.preventDefault();
+    entry.date = '';
+    showDate(dateCell, '');
+    onChange('date', '');
+  });
+  applyExcelBehavior(dateCell, true);
+  applyArrowNav(dateCell);
+
+  // Description: committed as typed, untrimmed, when the platform reports a
+  // change (leaving the cell or Enter after an edit).
+  descCell.value = textOf(entry.desc);
+  if (isTemplate(catId, rowIdx)) descCell.classList.add('template-text');
+  descCell.addEventListener('change', () => {
+    if (isLive(descCell)) onChange('desc', descCell.value);
+  });
+  applyExcelBehavior(descCell, false);
+  applyArrowNav(descCell);
+
+  // Amount: shown grouped, edited plain, committed on every leave.
+  amountCell.value = amountText(entry.amount);
+  if (isReadOnly) {
+    amountCell.readOnly = true;
+    amountCell.classList.add('linked');
+  } else if (isLinkedSource(catId, rowIdx) || isSparSumSource(catId, rowIdx)) {
+    amountCell.classList.add('linked');
+  }
+  amountCell.addEventListener('mousedown', (event) => {
+    if (linkingState && onAmountClick(catId, rowIdx)) event.preventDefault();
+  });
+  amountCell.addEventListener('focus', () => {
+    if (!isReadOnly) amountCell.value = rawAmount(entry.amount);
+    setSelectedCell({ catId, row: rowIdx, field: 'amount', month });
+    updateSelectionUI();
+  });
+  amountCell.addEventListener('blur', () => {
+    if (isReadOnly || !isLive(amountCell)) return;
+    commitAmount(amountCell, dateCell, entry, onChange);
+  });
+  amountCell.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') amountCell.blur();
+  });
+  applyExcelBehavior(amountCell, false);
+  applyArrowNav(amountCell);
+
+  for (const [cell, field] of [
+    [dateCell, 'date'],
+    [descCell, 'desc'],
+    [amountCell, 'amount'],
+  ]) {
+    applySelectionHandlers(cell, { catId, row: rowIdx, field, month });
+  }
+
+  row.append(dateCell, descCell, amountCell);
+  return row;
+}
+
+// Letters or an empty cell give 0. A row is dated the first time it gets an
+// amount, with today's date whatever sheet it is on, and loses its date with
+// its amount.
+function commitAmount(amountCell, dateCell, entry, onChange) {
+  const amount = parseAmount(amountCell.value);
+  onChange('amount', amount);
+  amountCell.value = amountText(amount);
+  if (amount !== 0 && !entry.date) {
+    const today = todayStr();
+    entry.date = today;
+    showDate(dateCell, today);
+    onChange('date', today);
+  } else if (amount === 0 && entry.date) {
+    entry.date = '';
+    showDate(dateCell, '');
+    onChange('date', '');
+  }
+}
+
+// Click selects everything so typing replaces it; a double-click leaves the
+// platform's own caret or word selection so the text can be edited in place.
+export function applyExcelBehavior(input, isDateField) {
+  if (isDateField) return;
+  let isEditMode = false;
+  input.addEventListener('focus', () => {
+    if (isEditMode) return;
+    setTimeout(() => {
+      if (input.isConnected && document.activeElement === input) input.select();
+    }, 0);
+  });
+  // WebKit leaves an existing range alone on a double-click instead of taking
+  // the word under the pointer, and the first click has selected everything.
+  // Collapsing it at the second press lets the engine select the word.
+  input.addEventListener('mousedown', (event) => {
+    if (event.detail === 2 && !isEditMode) {
+      const end = input.selectionEnd ?? 0;
+      input.setSelectionRange(end, end);
+    }
+  });
+  input.addEventListener('mouseup', (event) => {
+    if (!isEditMode) event.preventDefault();
+    isEditMode = false;
+  });
+  input.addEventListener('dblclick', () => {
+    isEditMode = true;
+  });
+  input.addEventListener('blur', () => {
+    isEditMode = false;
+  });
+}
+
+export function showDatePicker(trigger, entry, onChange) {
+  const picker = document.createElement('input');
+  picker.type = 'date';
+  picker.className = 'cell cell-date';
+  picker.value = textOf(entry.date) || todayStr();
+  const box = trigger.getBoundingClientRect();
+  picker.style.left = `${box.left + window.scrollX}px`;
+  picker.style.top = `${box.top + window.scrollY}px`;
+
+  picker.addEventListener('change', () => {
+    if (!picker.isConnected) return;
+    entry.date = picker.value;
+    showDate(trigger, picker.value);
+    onChange('date', picker.value);
+    picker.remove();
+  });
+  picker.addEventListener('blur', () => {
+    setTimeout(() => picker.remove(), 100);
+  });
+
+  document.body.append(picker);
+  picker.focus();
+  try {
+    picker.showPicker?.();
+  } catch {
+    // No chooser offered here: the field itself takes the date.
+  }
+}
+
+export function formatDateShort(isoDate) {
+  const text = textOf(isoDate);
+  if (text === '') return '';
+  const parts = text.split('-');
+  if (parts.length !== 3) return text;
+  return `${wholeNumber(parts[2])}/${wholeNumber(parts[1])}`;
+}
+
+function wholeNumber(part) {
+  const value = parseInt(part, 10);
+  return Number.isNaN(value) ? part : String(value);
+}
+
+function makeCell(kind, field, { catId, catIdx, rowIdx, month }) {
+  const input = element('input', `cell ${kind}`);
+  input.type = 'text';
+  input.spellcheck = false;
+  input.autocomplete = 'off';
+  input.dataset.cat = catId;
+  input.dataset.catIdx = String(catIdx);
+  input.dataset.row = String(rowIdx);
+  input.dataset.field = field;
+  if (month) input.dataset.month = month;
+  return input;
+}
+
+function showDate(dateCell, isoDate) {
+  const text = textOf(isoDate);
+  dateCell.value = formatDateShort(text);
+  if (text) dateCell.title = text;
+  else dateCell.removeAttribute('title');
+}
+
+function amountText(amount) {
+  return typeof amount === 'number' && amount !== 0 ? formatKr(amount) : '';
+}
+
+function textOf(value) {
+  return value === undefined || value === null ? '' : String(value);
+}
+
+// A handler of a drawn element acts only while its sheet is the one shown.
+function isLive(input) {
+  return !discarding && input.isConnected;
+}
+
+function element(tag, className, text) {
+  const node = document.createElement(tag);
+  if (className) node.className = className;
+  if (text !== undefined) node.textContent = text;
+  return node;
+}
+
+// ===========================================================================
+// Savings sheet
+
+// The four fixed savings columns and their summary. Not drawn yet: the sheet
+// stays empty and the summary bar shows nothing rather than another view's
+// totals.
+export function renderSpar(container, banner, data) {
+  void container;
+  void data;
+  banner.replaceChildren();
+}
+
+// ===========================================================================
+// Year overview
+
+// Totals per category and month for the whole year. Not drawn yet, like the
+// savings sheet.
+export function renderTot(container, banner, data) {
+  void container;
+  void data;
+  banner.replaceChildren();
+}
+
+// ===========================================================================
+// Navigation
+
+// On Linux and Windows the Command key of the handbook is Control; Meta is
+// accepted too, for keyboards and sessions that send it.
+export function isCommandKey(event) {
+  return event.ctrlKey || event.metaKey;
+}
+
+// Arrow keys, Tab and Enter between cells. Not written yet: a cell keeps the
+// platform's own keys (Enter still commits an amount through its own handler).
+export function applyArrowNav(input) {
+  void input;
+}
+
+// Shift- and Command-presses that select several rows, and the focus rule
+// that keeps such a selection. Not written yet: the amount cell's own focus
+// handling makes it the single selection.
+export function applySelectionHandlers(input, cellRef) {
+  void input;
+  void cellRef;
+}
