@@ -28,7 +28,8 @@ const COLOURS = [
   ['.summary-item.kvar strong', 'color', 'rgb(163, 212, 181)', 'rgb(26, 92, 58)'],
   ['.summary-item.ut strong', 'color', 'rgb(255, 107, 107)', 'rgb(255, 107, 107)'],
   ['.cell-desc:focus', 'color', 'rgb(0, 0, 0)', 'rgb(255, 255, 255)'],
-  ['.cell-desc:focus', 'background-color', 'rgb(255, 255, 255)', 'rgb(30, 30, 30)'],
+  // The focused cell is the selected cell, and the selection highlight wins over focus.
+  ['.cell-desc:focus', 'background-color', 'rgb(214, 234, 255)', 'rgb(13, 40, 24)'],
   ['.cell-desc:focus', 'border-bottom-color', 'rgb(45, 138, 86)', 'rgb(0, 204, 102)'],
   ['.overlay-box', 'background-color', 'rgb(240, 240, 240)', 'rgb(10, 10, 10)'],
 ];

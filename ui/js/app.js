@@ -5,12 +5,50 @@
 // Sections: start-up, first start, toolbar and pick modes, clipboard and
 // global keys, header and year selector.
 
-import { flushPendingSave, loadData } from './store.js';
-import { isViewKey, render, setView, setupTabs } from './renderer.js';
+import {
+  MAX_ROWS,
+  MONTHS,
+  addLink,
+  addSparSum,
+  addTemplate,
+  clearSelection,
+  clearUndoHistory,
+  flushPendingSave,
+  getData,
+  getEntry,
+  getSelectedCell,
+  getSelectedCells,
+  isLinkedSource,
+  isLinkedTarget,
+  isSparSumSource,
+  isSparSumTarget,
+  isTemplate,
+  loadData,
+  redo,
+  removeLink,
+  removeLinkBySource,
+  removeSparSum,
+  removeSparSumBySource,
+  removeTemplate,
+  saveData,
+  scheduleSave,
+  snapshot,
+  undo,
+} from './store.js';
+import { parseAmount } from './calculator.js';
+import {
+  isCommandKey,
+  isViewKey,
+  render,
+  setView,
+  setupTabs,
+  updateSelectionUI,
+} from './renderer.js';
 import {
   applyTheme,
   getSettings,
   loadSettings,
+  nameKeysForPlatform,
   pickBackupFolder,
   saveSettings,
   setupSettingsListener,
@@ -29,6 +67,7 @@ let appStarted = false;
 export async function init() {
   if (initStarted) return;
   initStarted = true;
+  nameKeysForPlatform();
   const settings = await loadSettings();
   if (!settings || !hasBackupFolder(settings)) {
     // No theme on this road: the overlay shows in the light palette.
@@ -63,7 +102,7 @@ export async function initApp() {
 
   const canvas = document.getElementById('rain-canvas');
   if (canvas) initRain(canvas);
-  setupSettingsListener(restartRain);
+  setupSettingsListener(restartRain, reloadShownYear);
 
   render();
   markFirstSheet();
@@ -137,47 +176,460 @@ export function showSetupOverlay(onComplete) {
 // ===========================================================================
 // Toolbar and pick modes
 
+const SPAR_PREFIX = 'spar_';
+const LINK_LABEL = '+ KOPPLA SUMMA';
+const LINK_PICKING_LABEL = 'VÄLJ DESTINATION';
+const LINK_STATUS = 'Klicka på en belopps-ruta (även i annan flik)';
+const SPAR_SUM_LABEL = '+ SUMMA TILL SPAR';
+const SPAR_SUM_PICKING_LABEL = 'VÄLJ DESTINATION I SPAR';
+const SPAR_SUM_STATUS = 'Gå till SPAR-fliken och klicka på en belopps-ruta';
+
 // Link pick mode: {catId, row, month} of the source waiting for its
 // destination, or null. Savings-sum pick mode: {catId, row}, or null.
+// Neither is stored; both outlive tab switches, year switches and undo.
 export let linkingState = null;
 export let sparSummingState = null;
 
-// Wires the nine toolbar buttons. Not written yet: the buttons are in the
-// document but do nothing.
-function setupToolbar() {}
+const TOOLBAR_ACTIONS = [
+  ['btn-template', handleTemplate],
+  ['btn-remove-template', handleRemoveTemplate],
+  ['btn-link', handleLink],
+  ['btn-remove-link', handleRemoveLink],
+  ['btn-spar-sum', handleSparSum],
+  ['btn-remove-spar-sum', handleRemoveSparSum],
+  ['btn-clear', handleClear],
+  ['btn-undo', handleUndo],
+  ['btn-redo', handleRedo],
+];
 
-// Offered every press on an amount cell while link pick mode is on; true
-// when it took the press. The mode cannot be turned on yet.
-export function onAmountClick(catId, row) {
-  void catId;
-  void row;
-  return false;
+function setupToolbar() {
+  for (const [id, action] of TOOLBAR_ACTIONS) {
+    document.getElementById(id)?.addEventListener('click', () => action());
+  }
 }
 
-// Offered presses on savings amount cells while savings-sum pick mode is on.
+function isSparCell(catId) {
+  return typeof catId === 'string' && catId.startsWith(SPAR_PREFIX);
+}
+
+function textOf(value) {
+  return value === undefined || value === null ? '' : String(value);
+}
+
+// Removes the row's template and, in the other months, the copies it left:
+// descriptions equal to the one the cell's own month shows, on rows without
+// an amount. Runs right after removeTemplate's snapshot, so the clean-up
+// belongs to that undo step.
+function removeTemplateWithCopies(cell) {
+  const own = getEntry(cell.catId, cell.row, cell.month);
+  const taken = own ? textOf(own.desc) : '';
+  removeTemplate(cell.catId, cell.row);
+  for (const month of MONTHS) {
+    if (month === cell.month) continue;
+    const entry = getEntry(cell.catId, cell.row, month);
+    if (entry && textOf(entry.desc) === taken && entry.amount === 0) entry.desc = '';
+  }
+}
+
+// A toggle per selected row: each row that changes is an undo step of its own.
+export function handleTemplate() {
+  const cells = [...getSelectedCells()];
+  if (cells.length === 0) return;
+  for (const cell of cells) {
+    if (isTemplate(cell.catId, cell.row)) {
+      removeTemplateWithCopies(cell);
+      continue;
+    }
+    const entry = getEntry(cell.catId, cell.row, cell.month);
+    const desc = entry ? textOf(entry.desc) : '';
+    if (desc !== '') addTemplate(cell.catId, cell.row, desc);
+  }
+  scheduleSave();
+  render();
+}
+
+export function handleRemoveTemplate() {
+  let removed = false;
+  for (const cell of [...getSelectedCells()]) {
+    if (!isTemplate(cell.catId, cell.row)) continue;
+    removeTemplateWithCopies(cell);
+    removed = true;
+  }
+  if (!removed) return;
+  scheduleSave();
+  render();
+}
+
+export function handleLink() {
+  if (linkingState) {
+    linkingState = null;
+    updateToolbarUI();
+    return;
+  }
+  const cell = getSelectedCell();
+  if (!cell || cell.field !== 'amount') return;
+  linkingState = {
+    catId: cell.catId,
+    row: Number(cell.row),
+    month: isSparCell(cell.catId) ? null : (cell.month ?? null),
+  };
+  updateToolbarUI();
+}
+
+// Offered every press on an amount cell while link pick mode is on; true
+// when it took the press, and the caller then keeps the focus where it was.
+export function onAmountClick(catId, row) {
+  if (!linkingState) return false;
+  // The source's own row, in whatever month: no link, the press goes on.
+  if (catId === linkingState.catId && Number(row) === linkingState.row) return false;
+  addLink(linkingState.catId, linkingState.row, catId, Number(row), linkingState.month);
+  linkingState = null;
+  updateToolbarUI();
+  render();
+  return true;
+}
+
+export function handleRemoveLink() {
+  const cell = getSelectedCell();
+  if (!cell) return;
+  let removed = false;
+  if (isLinkedTarget(cell.catId, cell.row)) {
+    removeLink(cell.catId, cell.row);
+    removed = true;
+  }
+  if (isLinkedSource(cell.catId, cell.row)) {
+    removeLinkBySource(cell.catId, cell.row);
+    removed = true;
+  }
+  if (removed) render();
+}
+
+export function handleSparSum() {
+  if (sparSummingState) {
+    sparSummingState = null;
+    updateSparSumUI();
+    return;
+  }
+  const cell = getSelectedCell();
+  if (!cell || cell.field !== 'amount' || isSparCell(cell.catId)) return;
+  sparSummingState = { catId: cell.catId, row: Number(cell.row) };
+  updateSparSumUI();
+}
+
+// Offered presses on savings amount cells while savings-sum pick mode is on,
+// before onAmountClick; link pick mode, if on, waits for a later press.
 export function onSparSumClick(colId, row) {
-  void colId;
-  void row;
-  return false;
+  if (!sparSummingState) return false;
+  addSparSum(sparSummingState.catId, sparSummingState.row, colId, Number(row));
+  sparSummingState = null;
+  updateSparSumUI();
+  render();
+  return true;
+}
+
+export function handleRemoveSparSum() {
+  const cell = getSelectedCell();
+  if (!cell) return;
+  let removed = false;
+  if (isSparCell(cell.catId)) {
+    const column = cell.catId.slice(SPAR_PREFIX.length);
+    if (isSparSumTarget(column, cell.row)) {
+      removeSparSum(column, cell.row);
+      removed = true;
+    }
+  } else if (isSparSumSource(cell.catId, cell.row)) {
+    removeSparSumBySource(cell.catId, cell.row);
+    removed = true;
+  }
+  if (removed) render();
+}
+
+// One snapshot for all rows, so one undo brings them all back. Templates,
+// links and savings sums stay; the redraw writes the sums again at once.
+export function handleClear() {
+  const cells = getSelectedCells();
+  if (cells.length === 0) return;
+  snapshot();
+  for (const cell of cells) {
+    const entry = getEntry(cell.catId, cell.row, cell.month);
+    if (!entry) continue;
+    entry.desc = '';
+    entry.date = '';
+    entry.amount = 0;
+  }
+  scheduleSave();
+  render();
+}
+
+export function handleUndo() {
+  if (undo()) render();
+}
+
+export function handleRedo() {
+  if (redo()) render();
+}
+
+function setToolbarStatus(text) {
+  const status = document.getElementById('toolbar-status');
+  if (status) status.textContent = text;
+}
+
+function showPickMode(buttonId, on, onLabel, offLabel) {
+  const button = document.getElementById(buttonId);
+  if (!button) return;
+  button.classList.toggle('active', on);
+  button.textContent = on ? onLabel : offLabel;
+}
+
+// The link side owns the status line: leaving link mode empties it even
+// while savings-sum mode is still on.
+function updateToolbarUI() {
+  showPickMode('btn-link', linkingState !== null, LINK_PICKING_LABEL, LINK_LABEL);
+  setToolbarStatus(linkingState ? LINK_STATUS : '');
+}
+
+// Leaving savings-sum mode leaves the line alone while link mode is on.
+function updateSparSumUI() {
+  showPickMode('btn-spar-sum', sparSummingState !== null, SPAR_SUM_PICKING_LABEL, SPAR_SUM_LABEL);
+  if (sparSummingState) setToolbarStatus(SPAR_SUM_STATUS);
+  else if (!linkingState) setToolbarStatus('');
 }
 
 // ===========================================================================
 // Clipboard and global keys
 
-// Copy of selected rows, clearing the selection from the content area, paste
-// of spreadsheet lines, the undo and redo keys and the undo snapshot at a
-// cell's first input, installed in that order. Not written yet.
-function setupGlobalHandlers() {}
+function setupGlobalHandlers() {
+  setupCopyHandler();
+  setupClickClearHandler();
+  setupPasteHandler();
+  setupUndoKeys();
+  setupCellSnapshotHandler();
+}
+
+// Plain number, full stop, no grouping: what a spreadsheet and parseAmount
+// both read back unchanged. Zero is left empty, like an empty cell.
+function copyAmountText(amount) {
+  return typeof amount === 'number' && Number.isFinite(amount) && amount !== 0
+    ? String(amount)
+    : '';
+}
+
+function buildCopyText(cells) {
+  return cells
+    .map((cell) => {
+      const entry = getEntry(cell.catId, cell.row, cell.month);
+      return entry ? `${textOf(entry.desc)}\t${copyAmountText(entry.amount)}` : '';
+    })
+    .join('\n');
+}
+
+// A single selected cell keeps the web view's own copying of the text
+// selected in the field.
+function setupCopyHandler() {
+  document.addEventListener('copy', (event) => {
+    const cells = getSelectedCells();
+    if (cells.length < 2 || !event.clipboardData) return;
+    event.preventDefault();
+    event.clipboardData.setData('text/plain', buildCopyText(cells));
+  });
+}
+
+// Presses outside the content area (toolbar included) keep the selection,
+// so that the toolbar's commands still find it.
+function setupClickClearHandler() {
+  const content = document.getElementById('content');
+  if (!content) return;
+  content.addEventListener('mousedown', (event) => {
+    if (event.target instanceof HTMLInputElement) return;
+    clearSelection();
+    updateSelectionUI();
+  });
+}
+
+function pasteLines(text) {
+  return text.split(/\r?\n/).filter((line) => line !== '');
+}
+
+// The entry that line `offset` of a paste lands in, or null where the paste
+// stops: month sheets take the fixed rows only, the savings sheet its column.
+function pasteTarget(data, target, offset) {
+  const row = target.row + offset;
+  if (isSparCell(target.catId)) {
+    const column = data.spar?.[target.catId.slice(SPAR_PREFIX.length)];
+    if (!Array.isArray(column) || row >= Math.max(MAX_ROWS, column.length)) return null;
+    return getEntry(target.catId, row);
+  }
+  if (row >= MAX_ROWS) return null;
+  return getEntry(target.catId, row, target.month);
+}
+
+function writePastedLine(entry, field, line) {
+  const columns = line.split('\t');
+  if (field === 'desc') {
+    entry.desc = columns[0] ?? '';
+    if (columns.length > 1 && columns[1] !== '') entry.amount = parseAmount(columns[1]);
+  } else if (field === 'amount') {
+    entry.amount = parseAmount(columns[0]);
+  }
+  // A date cell takes nothing; its lines only move the row on.
+}
+
+// Several spreadsheet lines go downwards from the focused cell as one undo
+// step; a single line is the web view's ordinary paste into the field.
+function setupPasteHandler() {
+  document.addEventListener('paste', (event) => {
+    const focused = document.activeElement;
+    if (!(focused instanceof HTMLInputElement)) return;
+    const { cat, row, field, month } = focused.dataset;
+    if (!cat || !row || !field) return;
+    const text = event.clipboardData?.getData('text/plain') ?? '';
+    if (text === '') return;
+    const lines = pasteLines(text);
+    if (lines.length <= 1) return;
+    const data = getData();
+    if (!data) return;
+
+    event.preventDefault();
+    snapshot();
+    const target = { catId: cat, row: parseInt(row, 10), month };
+    for (let offset = 0; offset < lines.length; offset += 1) {
+      const entry = pasteTarget(data, target, offset);
+      if (!entry) break;
+      writePastedLine(entry, field, lines[offset]);
+    }
+    scheduleSave();
+    render();
+  });
+}
+
+// Captured at the document, ahead of the cells: inside a field these keys
+// are the document's undo and redo, never the field's own text undo.
+function setupUndoKeys() {
+  document.addEventListener(
+    'keydown',
+    (event) => {
+      if (!isCommandKey(event) || String(event.key).toLowerCase() !== 'z') return;
+      event.preventDefault();
+      event.stopPropagation();
+      if (event.shiftKey) handleRedo();
+      else handleUndo();
+    },
+    true,
+  );
+}
+
+// A cell writes into the document only when it commits, so the snapshot at
+// its first keystroke holds the document as it was before the edit: one undo
+// step per visit, however many keys it took. Choices such as the theme
+// radios are no document edits and take none.
+function setupCellSnapshotHandler() {
+  document.addEventListener('focusin', (event) => {
+    const target = event.target;
+    if (!(target instanceof HTMLInputElement)) return;
+    if (target.hasAttribute('data-cat') || target.hasAttribute('data-spar-col')) {
+      target._snapshotTaken = false;
+    }
+  });
+  document.addEventListener('input', (event) => {
+    const target = event.target;
+    if (!(target instanceof HTMLInputElement) || target._snapshotTaken === true) return;
+    if (target.type === 'radio' || target.type === 'checkbox') return;
+    snapshot();
+    target._snapshotTaken = true;
+  });
+}
 
 // ===========================================================================
 // Header and year selector
 
-// Today's weekday, date and week in the header. Not written yet: the
-// header keeps its placeholder texts.
-function updateDashDate() {}
+export const DAYS_SV = Object.freeze(['SÖN', 'MÅN', 'TIS', 'ONS', 'TOR', 'FRE', 'LÖR']);
+export const MONTHS_SV = Object.freeze([
+  'JAN',
+  'FEB',
+  'MAR',
+  'APR',
+  'MAJ',
+  'JUN',
+  'JUL',
+  'AUG',
+  'SEP',
+  'OKT',
+  'NOV',
+  'DEC',
+]);
+const DAY_MS = 24 * 60 * 60 * 1000;
+const YEARS_AROUND = 5;
 
-// Puts the year selector where the year display is. Not written yet.
-function setupYearSelector() {}
+function setText(id, text) {
+  const node = document.getElementById(id);
+  if (node) node.textContent = text;
+}
+
+// Filled once per page load: a window left open past midnight keeps its day.
+export function updateDashDate(now = new Date()) {
+  setText('dash-day', DAYS_SV[now.getDay()]);
+  setText('dash-date', String(now.getDate()).padStart(2, '0'));
+  setText('dash-month', MONTHS_SV[now.getMonth()]);
+  setText('dash-year-static', String(now.getFullYear()));
+  setText('dash-week', `VECKA ${getWeekNumber(now)}`);
+}
+
+// ISO-8601 week of the date's local calendar day. Counted on UTC midnights,
+// so that no time zone or daylight-saving shift moves a day.
+export function getWeekNumber(date) {
+  const day = Date.UTC(date.getFullYear(), date.getMonth(), date.getDate());
+  const weekday = new Date(day).getUTCDay() || 7;
+  const thursday = new Date(day + (4 - weekday) * DAY_MS);
+  const yearStart = Date.UTC(thursday.getUTCFullYear(), 0, 1);
+  return Math.ceil(((thursday.getTime() - yearStart) / DAY_MS + 1) / 7);
+}
+
+function setupYearSelector() {
+  const display = document.getElementById('year-display');
+  if (!display) return;
+  const select = document.createElement('select');
+  select.className = 'year-select';
+  select.id = 'year-select';
+  const thisYear = new Date().getFullYear();
+  for (let year = thisYear - YEARS_AROUND; year <= thisYear + YEARS_AROUND; year += 1) {
+    const option = document.createElement('option');
+    option.value = String(year);
+    option.textContent = String(year);
+    option.selected = year === currentYear;
+    select.append(option);
+  }
+  select.addEventListener('change', () => switchYear(select));
+  display.replaceWith(select);
+}
+
+// The list stays disabled until the other year is drawn, so that a second
+// choice cannot overtake the first: the document shown, currentYear and the
+// list's choice agree whenever the list can be used.
+async function switchYear(select) {
+  const year = parseInt(select.value, 10);
+  if (!Number.isInteger(year) || year === currentYear) return;
+  select.disabled = true;
+  try {
+    // A change still waiting for its timer belongs to the old year.
+    await flushPendingSave();
+    await saveData();
+    clearUndoHistory();
+    currentYear = year;
+    await loadData(year);
+    render();
+  } finally {
+    select.value = String(currentYear);
+    select.disabled = false;
+  }
+}
+
+// After a restore the shown year is read again from the restored file: the
+// document held before must never be written over it, nor come back by undo.
+async function reloadShownYear() {
+  clearUndoHistory();
+  await loadData(currentYear);
+  render();
+}
 
 // ===========================================================================
 

@@ -10,10 +10,14 @@
 // (textContent, input values), never as markup.
 
 import {
+  MAX_ROWS,
   MONTHS,
   MONTH_NAMES,
+  SPAR_COLUMNS,
+  addSelectedCell,
   applySparSums,
   createEmptyEntry,
+  getAnchorCell,
   getData,
   getSelectedCells,
   isDeletableCategory,
@@ -21,19 +25,31 @@ import {
   isLinkedTarget,
   isMergeTarget,
   isMonthCompleted,
+  isRowSelected,
   isSparSumSource,
+  isSparSumTarget,
   isTemplate,
   removeCategory,
   renameCategory,
   addCategory,
   scheduleSave,
   setSelectedCell,
+  setSelectedRange,
   todayStr,
   toggleMonthCompleted,
 } from './store.js';
-import { calcMonthSummary, entryHasData, formatKr, parseAmount, rawAmount } from './calculator.js';
+import {
+  calcCategoryTotal,
+  calcMonthSummary,
+  calcSparSummary,
+  calcYearSummary,
+  entryHasData,
+  formatKr,
+  parseAmount,
+  rawAmount,
+} from './calculator.js';
 import { getSettings, saveSettings } from './settings.js';
-import { linkingState, onAmountClick } from './app.js';
+import { linkingState, onAmountClick, onSparSumClick, sparSummingState } from './app.js';
 
 // ===========================================================================
 // Render cycle
@@ -169,12 +185,17 @@ export function renderMonth(container, banner, data, month) {
 // The three items of the summary bar, as nodes (amounts are numbers, but the
 // bar is built like everything else: no markup from text).
 export function buildSummaryHtml(summary) {
+  return summaryItems(summary, 'KVAR: ');
+}
+
+// The month, savings and year bars differ only in the label of what is left.
+function summaryItems(summary, kvarLabel) {
   const fragment = document.createDocumentFragment();
   const kvarClass = summary.kvar >= 0 ? 'positive' : 'negative';
   fragment.append(
     summaryItem(['summary-item'], 'TOTAL IN: ', summary.totalIn),
     summaryItem(['summary-item', 'ut'], 'TOTAL UT: ', summary.totalUt),
-    summaryItem(['summary-item', 'kvar', kvarClass], 'KVAR: ', summary.kvar),
+    summaryItem(['summary-item', 'kvar', kvarClass], kvarLabel, summary.kvar),
   );
   return fragment;
 }
@@ -237,6 +258,7 @@ function buildCategoryColumn(sheet, category, position, summary) {
   const total = element('div', 'cat-total', formatKr(summary.catTotals[category.id] ?? 0));
   total.dataset.catId = category.id;
   column.append(total);
+  fitAmountColumn(column);
   return column;
 }
 
@@ -366,7 +388,9 @@ export function createEntryRow(entry, catId, catIdx, rowIdx, month, isReadOnly, 
 
   // Date: the chooser and the clearing keys, then the shared rules.
   showDate(dateCell, entry.date);
-  dateCell.addEventListener('click', () => showDatePicker(dateCell, entry, onChange));
+  dateCell.addEventListener('click', () => {
+    if (selectionPress !== dateCell) showDatePicker(dateCell, entry, onChange);
+  });
   dateCell.addEventListener('keydown', (event) => {
     if (event.key !== 'Backspace' && event.key !== 'Delete') return;
     event.preventDefault();
@@ -406,6 +430,7 @@ export function createEntryRow(entry, catId, catIdx, rowIdx, month, isReadOnly, 
   amountCell.addEventListener('blur', () => {
     if (isReadOnly || !isLive(amountCell)) return;
     commitAmount(amountCell, dateCell, entry, onChange);
+    fitAmountColumn(amountCell.closest('.category-col'));
   });
   amountCell.addEventListener('keydown', (event) => {
     if (event.key === 'Enter') amountCell.blur();
@@ -542,6 +567,21 @@ function amountText(amount) {
   return typeof amount === 'number' && amount !== 0 ? formatKr(amount) : '';
 }
 
+// A cut-off amount reads as another number ("1 243,9" as "1 243,"), so every
+// amount cell of a column is as wide as the column's longest amount, never
+// narrower than the six characters of the usual look. The style sheet turns
+// the count into a width and lets the description give way.
+const AMOUNT_MIN_CHARS = 6;
+
+function fitAmountColumn(column) {
+  if (!column) return;
+  let chars = AMOUNT_MIN_CHARS;
+  for (const input of column.querySelectorAll('input.cell-amount')) {
+    chars = Math.max(chars, input.value.length);
+  }
+  column.style.setProperty('--amount-chars', String(chars));
+}
+
 function textOf(value) {
   return value === undefined || value === null ? '' : String(value);
 }
@@ -561,24 +601,221 @@ function element(tag, className, text) {
 // ===========================================================================
 // Savings sheet
 
-// The four fixed savings columns and their summary. Not drawn yet: the sheet
-// stays empty and the summary bar shows nothing rather than another view's
-// totals.
+const SPAR_PREFIX = 'spar_';
+
+const SPAR_HEADINGS = Object.freeze({
+  staende: 'Stående spar (+)',
+  extra_in: 'Extra in (+)',
+  insattning: 'Insättning (+)',
+  uttag: 'Uttag (-)',
+});
+
 export function renderSpar(container, banner, data) {
-  void container;
-  void data;
-  banner.replaceChildren();
+  if (!data.spar || typeof data.spar !== 'object') data.spar = {};
+  const sheet = { container, banner, data };
+  const grid = element('div', 'month-grid');
+  SPAR_COLUMNS.forEach((colId, position) => grid.append(buildSparColumn(sheet, colId, position)));
+  container.append(grid);
+  updateSparBanner(banner, data);
+}
+
+export function updateSparBanner(banner, data) {
+  banner.replaceChildren(summaryItems(calcSparSummary(data.spar), 'KVAR PÅ SPAR: '));
+}
+
+function buildSparColumn(sheet, colId, position) {
+  const column = element('div', 'category-col');
+  const header = element('div', 'cat-header');
+  header.append(element('span', null, SPAR_HEADINGS[colId]));
+  column.append(header);
+
+  if (!Array.isArray(sheet.data.spar[colId])) sheet.data.spar[colId] = [];
+  const entries = sheet.data.spar[colId];
+  const shownRows = calcVisibleRows(entries);
+  while (entries.length < shownRows) entries.push(createEmptyEntry());
+
+  for (let row = 0; row < shownRows; row += 1) {
+    const entry = entries[row];
+    const onChange = sparChangeHandler(sheet, entries, entry, row, row === shownRows - 1);
+    column.append(createSparEntryRow(entry, colId, position, row, onChange));
+  }
+
+  const total = element('div', 'cat-total', formatKr(calcCategoryTotal(entries)));
+  total.dataset.catId = SPAR_PREFIX + colId;
+  column.append(total);
+  fitAmountColumn(column);
+  return column;
+}
+
+// The savings cells store their value themselves; the sheet then saves,
+// refreshes the bar and the four totals in place, and redraws only when the
+// last shown row of a column has just been filled.
+function sparChangeHandler(sheet, entries, entry, row, isLastShownRow) {
+  return () => {
+    scheduleSave();
+    updateSparBanner(sheet.banner, sheet.data);
+    for (const colId of SPAR_COLUMNS) {
+      const total = sheet.container.querySelector(
+        `.cat-total[data-cat-id="${SPAR_PREFIX}${colId}"]`,
+      );
+      if (total) total.textContent = formatKr(calcCategoryTotal(sheet.data.spar[colId]));
+    }
+    if (isLastShownRow && entryHasData(entry)) {
+      while (entries.length <= row + 1) entries.push(createEmptyEntry());
+      render();
+    }
+  };
+}
+
+export function createSparEntryRow(entry, colId, colIdx, rowIdx, onChange) {
+  const catId = SPAR_PREFIX + colId;
+  const row = element('div', 'entry-row');
+  const identity = { catId, catIdx: colIdx, rowIdx, month: undefined };
+  const dateCell = makeCell('cell-date', 'date', identity);
+  const descCell = makeCell('cell-desc', 'desc', identity);
+  const amountCell = makeCell('cell-amount', 'amount', identity);
+  for (const cell of [dateCell, descCell, amountCell]) cell.dataset.sparCol = colId;
+
+  // Date: drawn without a tooltip; the chooser sets one when it sets a date.
+  dateCell.value = formatDateShort(textOf(entry.date));
+  dateCell.addEventListener('click', () => {
+    if (selectionPress !== dateCell) showDatePicker(dateCell, entry, () => onChange());
+  });
+  dateCell.addEventListener('keydown', (event) => {
+    if (event.key !== 'Backspace' && event.key !== 'Delete') return;
+    event.preventDefault();
+    entry.date = '';
+    // A tooltip naming a date the row no longer has would mislead.
+    showDate(dateCell, '');
+    onChange();
+  });
+  applyExcelBehavior(dateCell, true);
+  applyArrowNav(dateCell);
+
+  descCell.value = textOf(entry.desc);
+  descCell.addEventListener('change', () => {
+    if (!isLive(descCell)) return;
+    entry.desc = descCell.value;
+    onChange();
+  });
+  applyExcelBehavior(descCell, false);
+  applyArrowNav(descCell);
+
+  // A savings-sum destination is rewritten from its month row at every
+  // redraw, so like link and merge targets it cannot be typed into.
+  const isReadOnly =
+    isLinkedTarget(catId, rowIdx) || isMergeTarget(catId, rowIdx) || isSparSumTarget(colId, rowIdx);
+  amountCell.value = amountText(entry.amount);
+  if (isReadOnly) {
+    amountCell.readOnly = true;
+    amountCell.classList.add('linked');
+  } else if (isLinkedSource(catId, rowIdx)) {
+    amountCell.classList.add('linked');
+  }
+  // The savings-sum pick mode ends here, so it is offered the press first.
+  amountCell.addEventListener('mousedown', (event) => {
+    if (sparSummingState && onSparSumClick(colId, rowIdx)) {
+      event.preventDefault();
+      return;
+    }
+    if (linkingState && onAmountClick(catId, rowIdx)) event.preventDefault();
+  });
+  // Unlike a month cell, focus leaves the selection to the focus rule, so a
+  // click into a row of a multi-row selection keeps it.
+  amountCell.addEventListener('focus', () => {
+    if (!isReadOnly) amountCell.value = rawAmount(entry.amount);
+  });
+  amountCell.addEventListener('blur', () => {
+    if (isReadOnly || !isLive(amountCell)) return;
+    commitSparAmount(amountCell, dateCell, entry, onChange);
+    fitAmountColumn(amountCell.closest('.category-col'));
+  });
+  amountCell.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') amountCell.blur();
+  });
+  applyExcelBehavior(amountCell, false);
+  applyArrowNav(amountCell);
+
+  for (const [cell, field] of [
+    [dateCell, 'date'],
+    [descCell, 'desc'],
+    [amountCell, 'amount'],
+  ]) {
+    applySelectionHandlers(cell, { catId, row: rowIdx, field });
+  }
+
+  row.append(dateCell, descCell, amountCell);
+  return row;
+}
+
+// A savings row with a description is a standing record (a deposit plan, an
+// account), so it keeps its date when its amount goes to zero.
+function commitSparAmount(amountCell, dateCell, entry, onChange) {
+  const amount = parseAmount(amountCell.value);
+  entry.amount = amount;
+  amountCell.value = amountText(amount);
+  if (amount !== 0 && !entry.date) {
+    entry.date = todayStr();
+    dateCell.value = formatDateShort(entry.date);
+  } else if (amount === 0 && entry.date && textOf(entry.desc) === '') {
+    entry.date = '';
+    showDate(dateCell, '');
+  }
+  onChange();
 }
 
 // ===========================================================================
 // Year overview
 
-// Totals per category and month for the whole year. Not drawn yet, like the
-// savings sheet.
+const CHECK_MARK = '\u2713';
+const TOT_MIN_CHARS = 10;
+
 export function renderTot(container, banner, data) {
-  void container;
-  void data;
-  banner.replaceChildren();
+  const year = calcYearSummary(data);
+  const table = element('div', 'tot-table');
+  let longest = TOT_MIN_CHARS;
+  const amountCell = (amount, dimZero) => {
+    const text = formatKr(amount);
+    longest = Math.max(longest, text.length);
+    return element('span', dimZero && amount === 0 ? 'tot-cell zero' : 'tot-cell', text);
+  };
+
+  const header = element('div', 'tot-row tot-header');
+  header.append(element('span', 'tot-cell tot-month-cell'));
+  for (const category of data.categories) header.append(element('span', 'tot-cell', category.name));
+  table.append(header);
+
+  for (const monthRow of year.rows) {
+    const row = element('div', 'tot-row');
+    const label = monthRow.month.toUpperCase();
+    row.append(
+      element(
+        'span',
+        'tot-cell tot-month-cell',
+        isMonthCompleted(monthRow.month) ? `${label} ${CHECK_MARK}` : label,
+      ),
+    );
+    for (const category of data.categories) {
+      row.append(amountCell(monthRow.catTotals[category.id] ?? 0, true));
+    }
+    table.append(row);
+  }
+
+  const totalRow = element('div', 'tot-row tot-total-row');
+  totalRow.append(element('span', 'tot-cell tot-month-cell', 'TOTALT'));
+  for (const category of data.categories) {
+    totalRow.append(amountCell(year.yearTotals[category.id] ?? 0, false));
+  }
+  table.append(totalRow);
+
+  // Like the amount cells: a year total is never cut off; wide numbers widen
+  // the columns, and the content area scrolls sideways.
+  table.style.setProperty('--tot-chars', String(longest));
+  container.append(table);
+
+  banner.replaceChildren(
+    summaryItems({ totalIn: year.yearIn, totalUt: year.yearUt, kvar: year.yearKvar }, 'KVAR: '),
+  );
 }
 
 // ===========================================================================
@@ -590,16 +827,118 @@ export function isCommandKey(event) {
   return event.ctrlKey || event.metaKey;
 }
 
-// Arrow keys, Tab and Enter between cells. Not written yet: a cell keeps the
-// platform's own keys (Enter still commits an amount through its own handler).
+// Arrow keys, Tab and Enter between the cells of one sheet. A cell is found
+// by its place (column position, row, field) among the cells of its own
+// sheet: those of its month, or in the savings sheet those without a month.
 export function applyArrowNav(input) {
-  void input;
+  input.addEventListener('keydown', (event) => {
+    if (event.altKey || event.ctrlKey || event.metaKey || event.isComposing) return;
+    const from = cellPlace(input);
+    if (event.key === 'Enter') {
+      // Enter always leaves the cell, which commits it; it moves down only
+      // within the rows every column has, however many more are shown.
+      const moving = from.row + 1 < MAX_ROWS;
+      if (moving) event.preventDefault();
+      input.blur();
+      if (moving) findCell(from.month, { ...from, row: from.row + 1 })?.focus();
+      return;
+    }
+    const target = keyTarget(from, event);
+    if (target === undefined) return;
+    event.preventDefault();
+    if (target === null || !findCell(from.month, target)) return;
+    // Leave first, so the commit (and any redraw it starts) is done before
+    // the target is looked up in the sheet as it then stands.
+    input.blur();
+    findCell(from.month, target)?.focus();
+  });
 }
 
-// Shift- and Command-presses that select several rows, and the focus rule
-// that keeps such a selection. Not written yet: the amount cell's own focus
-// handling makes it the single selection.
+function cellPlace(input) {
+  const month = input.dataset.month ?? null;
+  const columns = month ? (getData()?.categories.length ?? 0) : SPAR_COLUMNS.length;
+  return {
+    month,
+    field: input.dataset.field,
+    col: Number(input.dataset.catIdx),
+    row: Number(input.dataset.row),
+    lastCol: columns - 1,
+  };
+}
+
+// The place a key moves to: undefined for a key left to the platform, null
+// for a handled key that stays in the cell.
+function keyTarget({ field, col, row, lastCol }, event) {
+  switch (keyName(event)) {
+    case 'ArrowUp':
+      return { field, col, row: row - 1 };
+    case 'ArrowDown':
+      return { field, col, row: row + 1 };
+    case 'ArrowLeft':
+      if (field === 'amount') return { field: 'desc', col, row };
+      if (field === 'desc') return { field: 'date', col, row };
+      return col > 0 ? { field: 'amount', col: col - 1, row } : null;
+    case 'ArrowRight':
+      if (field === 'date') return { field: 'desc', col, row };
+      if (field === 'desc') return { field: 'amount', col, row };
+      return col < lastCol ? { field: 'date', col: col + 1, row } : null;
+    case 'Tab': {
+      if (field !== 'amount') return undefined;
+      const next = event.shiftKey ? col - 1 : col + 1;
+      if (next < 0 || next > lastCol) return undefined;
+      return { field: 'amount', col: next, row };
+    }
+    default:
+      return undefined;
+  }
+}
+
+// GTK turns Shift+Tab into a key of its own (ISO_Left_Tab) that WebKitGTK
+// reports as "Unidentified"; its physical key is still Tab.
+function keyName(event) {
+  return event.key === 'Unidentified' && event.code === 'Tab' ? 'Tab' : event.key;
+}
+
+function findCell(month, { field, col, row }) {
+  if (row < 0 || col < 0) return null;
+  const sheet = month ? `[data-month="${CSS.escape(month)}"]` : ':not([data-month])';
+  return document.querySelector(
+    `#content input[data-cat-idx="${col}"][data-row="${row}"][data-field="${CSS.escape(field)}"]${sheet}`,
+  );
+}
+
+// The cell whose last press a Shift- or Command-selection took: its click
+// must not go on to open the date chooser.
+let selectionPress = null;
+
+// Shift- and Command-presses select rows within the anchor's column of the
+// same sheet; anywhere else they are plain presses. Gaining the focus makes
+// the cell the selection, unless its row is part of a multi-row selection.
 export function applySelectionHandlers(input, cellRef) {
-  void input;
-  void cellRef;
+  const ref = { ...cellRef, row: Number(cellRef.row) };
+  input.addEventListener('mousedown', (event) => {
+    selectionPress = null;
+    if (event.button !== 0 || event.defaultPrevented || !isLive(input)) return;
+    const command = isCommandKey(event);
+    if (!event.shiftKey && !command) return;
+    const anchor = getAnchorCell();
+    if (!anchor || !sameColumn(anchor, ref)) return;
+    // Focus and caret stay where they are.
+    event.preventDefault();
+    selectionPress = input;
+    if (event.shiftKey) setSelectedRange(anchor, ref);
+    else addSelectedCell(ref);
+    updateSelectionUI();
+  });
+  input.addEventListener('focus', () => {
+    if (!isLive(input)) return;
+    if (getSelectedCells().length <= 1 || !isRowSelected(ref.catId, ref.row, ref.month)) {
+      setSelectedCell(ref);
+    }
+    updateSelectionUI();
+  });
+}
+
+function sameColumn(a, b) {
+  return a.catId === b.catId && (a.month ?? null) === (b.month ?? null);
 }

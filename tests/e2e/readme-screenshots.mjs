@@ -1,0 +1,61 @@
+// Retakes the README's two screenshots: the March sheet of a sample year in
+// the light and the dark theme, with today's date in the header. Not a test;
+// run it by hand after a change of the look:
+//   SLANTFORS_BINARY=build/slantfors node tests/e2e/readme-screenshots.mjs
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { launchApp, sleep } from './harness.js';
+import { READY_MONTH, YEAR, cell, homeWithYears, yearDocument } from './ui-page.js';
+
+const DOCS = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../docs');
+
+// [category, [day, description, amount], ...] of March.
+const MARCH = [
+  ['inkomst', [25, 'Lön', 32450], [20, 'Barnbidrag', 1250], [8, 'Swish från Anna', 350]],
+  ['spar', [26, 'Spar Månad Auto', 3000], [26, 'Buffert', 500]],
+  [
+    'fasta_utgifter',
+    [28, 'Hyra', 9850],
+    [14, 'El', 1184.5],
+    [10, 'Bredband', 399],
+    [10, 'Mobil', 249],
+    [2, 'Hemförsäkring', 187],
+  ],
+  [
+    'mat_tobak',
+    [2, 'ICA Maxi', 1243.9],
+    [6, 'Coop', 412.5],
+    [9, 'Lidl', 356.75],
+    [13, 'ICA Nära', 189],
+    [16, 'Willys', 874.2],
+  ],
+  ['stora_inkop', [11, 'Vinterdäck', 4200]],
+  ['sma_inkop', [4, 'Apoteket', 129], [7, 'Kaffe', 45], [15, 'Biobiljetter', 290]],
+];
+
+function sampleYear() {
+  const rows = [];
+  for (const [catId, ...entries] of MARCH) {
+    entries.forEach(([day, desc, amount], row) => {
+      const date = `${YEAR}-03-${String(day).padStart(2, '0')}`;
+      rows.push(['mar', catId, row, { desc, amount, date }]);
+    });
+  }
+  return yearDocument(YEAR, rows, {
+    templates: { spar: { 0: 'Spar Månad Auto' } },
+    completedMonths: { jan: true, feb: true },
+  });
+}
+
+for (const theme of ['light', 'dark']) {
+  const { home } = homeWithYears([sampleYear()], { theme, lastView: 'mar' });
+  const app = await launchApp({ home, ready: READY_MONTH });
+  try {
+    await app.click(cell('mat_tobak', 2, 'amount', 'mar'));
+    // Let the rain settle in and the focus transitions end.
+    await sleep(1500);
+    await app.screenshot(path.join(DOCS, `screenshot-${theme}.png`));
+  } finally {
+    await app.quit();
+  }
+}

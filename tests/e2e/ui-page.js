@@ -1,0 +1,130 @@
+// Helpers shared by the end-to-end tests of the toolbar, clipboard, header,
+// overlays and backdrop: year documents prepared on disk before a launch,
+// cell selectors, and calls into the page's own modules.
+import { execFile, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { promisify } from 'node:util';
+import { createDefaultData } from '../../ui/js/calculator.js';
+import { makeHomeWith, waitFor } from './harness.js';
+
+const run = promisify(execFile);
+
+export const YEAR = new Date().getFullYear();
+export const yearFile = (year = YEAR) => `slantfors-${year}.json`;
+
+export const cell = (cat, row, field, month = 'jan') =>
+  `#content input[data-cat="${cat}"][data-row="${row}"][data-field="${field}"][data-month="${month}"]`;
+export const sparCell = (col, row, field) =>
+  `#content input[data-cat="spar_${col}"][data-row="${row}"][data-field="${field}"]`;
+
+/**
+ * A year document as the app writes it, with entries filled in:
+ * rows = [[month, catId, row, {desc, amount, date}], ...].
+ */
+export function yearDocument(year, rows = [], extra = {}) {
+  const data = createDefaultData(year);
+  for (const [month, catId, row, values] of rows) {
+    const entries = month === 'spar' ? data.spar[catId] : data.months[month][catId];
+    Object.assign(entries[row], values);
+  }
+  return Object.assign(data, extra);
+}
+
+/**
+ * A home whose data folder holds the settings (light theme, a fresh backup
+ * folder) and the given year documents; returns {home, backupDir}.
+ */
+export function homeWithYears(documents = [], settings = {}) {
+  const backupDir = fs.mkdtempSync(path.join(os.tmpdir(), 'slantfors-backup-'));
+  const files = {
+    'settings.json': JSON.stringify({ backup_path: backupDir, theme: 'light', ...settings }),
+  };
+  for (const data of documents) files[yearFile(data.year)] = JSON.stringify(data);
+  return { home: makeHomeWith(files), backupDir };
+}
+
+export const READY_MONTH = "return !!document.querySelector('.month-grid')";
+
+/**
+ * Runs `body(store, renderer, app, ...args)` in the page with the modules the
+ * page itself imported, and hands back its (awaited) result.
+ */
+export async function inPage(app, body, ...args) {
+  const answer = await app.asyncScript(
+    `const done = arguments[arguments.length - 1];
+     const args = Array.from(arguments).slice(0, -1);
+     Promise.all([import('./js/store.js'), import('./js/renderer.js'), import('./js/app.js')])
+       .then(([store, renderer, app]) => (${body})(store, renderer, app, ...args))
+       .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error: String(error) }));`,
+    ...args,
+  );
+  if (!answer.ok) throw new Error(answer.error);
+  return answer.value;
+}
+
+/** Selects rows `from`..`to` of one column, as a Shift-press would. */
+export function selectRows(app, catId, from, to, month = 'jan', field = 'amount') {
+  return inPage(
+    app,
+    (store, renderer, _app, catId, from, to, month, field) => {
+      const first = { catId, row: from, field, month: month ?? undefined };
+      store.setSelectedCell(first);
+      store.setSelectedRange(first, { ...first, row: to });
+      renderer.updateSelectionUI();
+      return store.getSelectedCells().length;
+    },
+    catId,
+    from,
+    to,
+    month,
+    field,
+  );
+}
+
+export const readYear = (app, year = YEAR) => JSON.parse(app.readData(yearFile(year)));
+
+/** Waits until the year file satisfies `check`; returns the document. */
+export function waitForYear(app, check, message, year = YEAR) {
+  return waitFor(
+    () => {
+      if (!app.hasData(yearFile(year))) return false;
+      const data = readYear(app, year);
+      return check(data) ? data : false;
+    },
+    { message },
+  );
+}
+
+export const valueOf = (app, css) =>
+  app.script('return document.querySelector(arguments[0])?.value ?? null', css);
+export const textOf = (app, css) =>
+  app.script('return document.querySelector(arguments[0])?.textContent ?? null', css);
+
+/** Fires a host event at the page, as the menu does. */
+export const hostEvent = (app, name) =>
+  app.script('__slantforsHost.dispatch(arguments[0], null)', name);
+
+// ---- the X clipboard ---------------------------------------------------------
+
+export async function readClipboard(app) {
+  const { stdout } = await run('xclip', ['-selection', 'clipboard', '-o'], {
+    env: { ...process.env, DISPLAY: app.env.DISPLAY },
+  });
+  return stdout;
+}
+
+/** Puts text on the clipboard; xclip stays to serve it until another owner. */
+export async function writeClipboard(app, text) {
+  const xclip = spawn('xclip', ['-selection', 'clipboard', '-i'], {
+    env: { ...process.env, DISPLAY: app.env.DISPLAY },
+    stdio: ['pipe', 'ignore', 'ignore'],
+  });
+  xclip.stdin.end(text);
+  await new Promise((resolve, reject) => {
+    xclip.on('exit', resolve);
+    xclip.on('error', reject);
+  });
+  await waitFor(async () => (await readClipboard(app)) === text, { message: 'the clipboard text' });
+}
