@@ -1,0 +1,204 @@
+// Runs every benchmark against the release build in build-bench/ and prints one
+// table, also written to bench/results.md. Figures are medians over repeated runs;
+// comparisons with the bare-engine floor come from alternating runs of the same session.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { ensureDisplay, launchApp, makeHome, sleep } from '../tests/e2e/harness.js';
+import { coldStarts, idleMemory } from './startup.mjs';
+import { treePssMiB } from './process-tree.mjs';
+import { defaultDocument, largeDocument } from './documents.mjs';
+import * as page from './in-page.mjs';
+
+const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const BUILD = path.join(ROOT, 'build-bench');
+const APP = path.join(BUILD, 'slantfors');
+const FLOOR = path.join(BUILD, 'bench_floor');
+const YEAR = new Date().getFullYear();
+const COLD_RUNS = Number(process.env.BENCH_COLD_RUNS ?? 15);
+
+function homeWith(document) {
+  const home = makeHome();
+  const data = path.join(home, 'Library', 'Application Support', 'Slantfors');
+  fs.mkdirSync(data, { recursive: true });
+  const settings = { backup_path: path.join(home, 'backup'), theme: 'light', lastView: 'jan' };
+  fs.writeFileSync(path.join(data, 'settings.json'), JSON.stringify(settings));
+  fs.writeFileSync(path.join(data, `slantfors-${YEAR}.json`), JSON.stringify(document));
+  return home;
+}
+
+function environment(home, display, extra = {}) {
+  return {
+    PATH: process.env.PATH,
+    LANG: 'C.UTF-8',
+    DISPLAY: display,
+    HOME: home,
+    XDG_CONFIG_HOME: path.join(home, '.config'),
+    XDG_DATA_HOME: path.join(home, '.local', 'share'),
+    XDG_CACHE_HOME: path.join(home, '.cache'),
+    XDG_RUNTIME_DIR: fs.mkdtempSync(path.join(os.tmpdir(), 'slantfors-bench-run-')),
+    GTK_USE_PORTAL: '0',
+    NO_AT_BRIDGE: '1',
+    ...extra,
+  };
+}
+
+const rows = [];
+const record = (name, value, unit, target, ok) => {
+  rows.push({ name, value, unit, target, ok });
+  console.log(
+    `${name}: ${value.toFixed(unit === 'MiB' || unit === 'x' ? 2 : 2)} ${unit}  (${target})`,
+  );
+};
+
+async function startupAndMemory(display) {
+  const appHome = homeWith(defaultDocument(YEAR));
+  const floorHome = makeHome();
+  const floor = {
+    name: 'floor',
+    binary: FLOOR,
+    args: [],
+    stayArgs: ['--stay'],
+    env: environment(floorHome, display),
+    marker: /first-paint/,
+  };
+  const floorNoCompositing = {
+    ...floor,
+    name: 'floor, compositing off',
+    env: environment(floorHome, display, { WEBKIT_DISABLE_COMPOSITING_MODE: '1' }),
+  };
+  const app = {
+    name: 'app',
+    binary: APP,
+    args: [],
+    env: environment(appHome, display, { SLANTFORS_MARK_FIRST_SHEET: '1' }),
+    marker: /first sheet drawn/,
+  };
+
+  const cold = await coldStarts([floor, app, floorNoCompositing], COLD_RUNS);
+  record('cold start, floor (default settings)', cold.floor, 'ms', 'reference', true);
+  record(
+    'cold start, floor (compositing off)',
+    cold['floor, compositing off'],
+    'ms',
+    'reference',
+    true,
+  );
+  record('cold start, app (exec → first sheet painted)', cold.app, 'ms', '', true);
+  const startRatio = cold.app / cold.floor;
+  record('cold start, app ÷ floor', startRatio, 'x', '≤ 0.90', startRatio <= 0.9);
+
+  const floorPss = await idleMemory(floor, 3);
+  const appPss = await idleMemory(app, 3);
+  record('idle PSS, floor (process tree)', floorPss, 'MiB', 'reference', true);
+  record('idle PSS, app (process tree)', appPss, 'MiB', '', true);
+  record('idle PSS, app ÷ floor', appPss / floorPss, 'x', '≤ 0.60', appPss / floorPss <= 0.6);
+}
+
+function floorRebuild(display) {
+  const output = execFileSync(FLOOR, ['--rebuild', '50'], {
+    env: environment(makeHome(), display),
+    encoding: 'utf8',
+  });
+  return Number(/rebuild-ms ([\d.]+)/.exec(output)[1]);
+}
+
+async function inPage(display) {
+  const floorFrame = floorRebuild(display);
+  record('floor: rebuild of one month sheet → next frame', floorFrame, 'ms', 'reference', true);
+
+  for (const [label, document, limit] of [
+    ['default', defaultDocument(YEAR), 8],
+    ['large', largeDocument(YEAR), 60],
+  ]) {
+    const app = await launchApp({ home: homeWith(document), binary: APP });
+    await app.driver.manage().setTimeouts({ script: 10 * 60 * 1000 });
+    try {
+      await sleep(1000);
+      for (const view of ['jan', 'spar', 'tot']) {
+        const result = await page.redraw(app, view, 50);
+        if (result.error) throw new Error(result.error);
+        const target = view === 'jan' ? `≤ ${limit}` : 'info';
+        record(
+          `redraw ${view}, ${label} document, script`,
+          result.script,
+          'ms',
+          target,
+          view !== 'jan' || result.script <= limit,
+        );
+        if (view === 'jan') {
+          const ok = label === 'large' || result.painted <= floorFrame * 1.05;
+          record(
+            `redraw ${view}, ${label} document → next frame`,
+            result.painted,
+            'ms',
+            label === 'default' ? '≤ floor rebuild' : 'info',
+            ok,
+          );
+        }
+      }
+      const saveLimit = label === 'default' ? 10 : 80;
+      const save = await page.saveRoundTrip(app, 30);
+      record(`save round trip, ${label} document`, save, 'ms', `≤ ${saveLimit}`, save <= saveLimit);
+      if (label === 'default') {
+        const commit = await page.commit(app, 400);
+        record('commit of one amount cell', commit, 'ms', '≤ 2', commit <= 2);
+        const snapshot = await page.snapshotAtFull(app, 30);
+        record('snapshot with 50 held, default document', snapshot, 'ms', '≤ 2', snapshot <= 2);
+
+        const before = treePssMiB(app.appPid());
+        await page.edits(app, 200);
+        await sleep(2000);
+        const growth = treePssMiB(app.appPid()) - before;
+        record('PSS growth after 200 edits', growth, 'MiB', '≤ 10', growth <= 10);
+      }
+    } finally {
+      await app.quit({ how: 'SIGTERM' });
+    }
+  }
+}
+
+function sizes() {
+  const stripped = path.join(os.tmpdir(), 'slantfors-stripped');
+  execFileSync('strip', ['-o', stripped, APP]);
+  const bytes = fs.statSync(stripped).size;
+  record('executable, stripped', bytes / 1048576, 'MiB', '≤ 2', bytes <= 2 * 1048576);
+  const prefix = fs.mkdtempSync(path.join(os.tmpdir(), 'slantfors-install-'));
+  execFileSync('cmake', ['--install', BUILD, '--prefix', prefix, '--strip'], { stdio: 'ignore' });
+  const installed = Number(
+    execFileSync('du', ['-sk', prefix], { encoding: 'utf8' }).split('\t')[0],
+  );
+  record('installed size', installed / 1024, 'MiB', 'info', true);
+}
+
+function machineLine() {
+  const cpu = os.cpus()[0]?.model ?? 'unknown cpu';
+  return `${new Date().toISOString().slice(0, 10)} · ${os.hostname()} · ${os.cpus().length} × ${cpu} · ${Math.round(os.totalmem() / 2 ** 30)} GiB · Xvfb`;
+}
+
+function writeResults() {
+  const lines = [
+    '# Benchmark results',
+    '',
+    machineLine(),
+    '',
+    '| measure | median | target | met |',
+    '|---|---:|---|---|',
+    ...rows.map(
+      (r) =>
+        `| ${r.name} | ${r.value.toFixed(2)} ${r.unit} | ${r.target} | ${r.target === 'reference' || r.target === 'info' ? '' : r.ok ? 'yes' : '**no**'} |`,
+    ),
+    '',
+  ];
+  fs.writeFileSync(path.join(ROOT, 'bench', 'results.md'), lines.join('\n'));
+  console.log('\n' + lines.join('\n'));
+}
+
+const display = await ensureDisplay();
+sizes();
+await startupAndMemory(display);
+await inPage(display);
+writeResults();
+process.exit(0);
