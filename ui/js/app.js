@@ -113,7 +113,11 @@ export async function initApp() {
 function markFirstSheet() {
   if (!new URLSearchParams(location.search).has('mark-first-sheet')) return;
   requestAnimationFrame(() =>
-    requestAnimationFrame(() => console.log('slantfors: first sheet drawn')),
+    requestAnimationFrame(() =>
+      console.log(
+        `slantfors: first sheet drawn ${Math.round(performance.now())} ms after the page began`,
+      ),
+    ),
   );
 }
 

@@ -101,8 +101,10 @@ export function render() {
   // drawing, so it shows the first month.
   else renderMonth(content, banner, data, MONTHS.includes(currentView) ? currentView : MONTHS[0]);
 
-  content.scrollTop = scrollTop;
-  content.scrollLeft = scrollLeft;
+  // Setting an offset forces a layout of the new sheet inside the redraw; at the
+  // top-left corner there is nothing to restore and the layout waits for the frame.
+  if (scrollTop) content.scrollTop = scrollTop;
+  if (scrollLeft) content.scrollLeft = scrollLeft;
 }
 
 export function updateTabs() {
