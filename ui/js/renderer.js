@@ -393,15 +393,7 @@ export function createEntryRow(entry, catId, catIdx, rowIdx, month, isReadOnly, 
   dateCell.addEventListener('click', () => {
     if (selectionPress !== dateCell) showDatePicker(dateCell, entry, onChange);
   });
-  dateCell.addEventListener('keydown', (event) => {
-    if (event.key !== 'Backspace' && event.key !== 'Delete') return;
-    event.preventDefault();
-    entry.date = '';
-    showDate(dateCell, '');
-    onChange('date', '');
-  });
-  applyExcelBehavior(dateCell, true);
-  applyArrowNav(dateCell);
+  onDateCleared(dateCell, entry, () => onChange('date', ''));
 
   // Description: committed as typed, untrimmed, when the platform reports a
   // change (leaving the cell or Enter after an edit).
@@ -410,8 +402,6 @@ export function createEntryRow(entry, catId, catIdx, rowIdx, month, isReadOnly, 
   descCell.addEventListener('change', () => {
     if (isLive(descCell)) onChange('desc', descCell.value);
   });
-  applyExcelBehavior(descCell, false);
-  applyArrowNav(descCell);
 
   // Amount: shown grouped, edited plain, committed on every leave.
   amountCell.value = amountText(entry.amount);
@@ -429,27 +419,10 @@ export function createEntryRow(entry, catId, catIdx, rowIdx, month, isReadOnly, 
     setSelectedCell({ catId, row: rowIdx, field: 'amount', month });
     updateSelectionUI();
   });
-  amountCell.addEventListener('blur', () => {
-    if (isReadOnly || !isLive(amountCell)) return;
-    commitAmount(amountCell, dateCell, entry, onChange);
-    fitAmountColumn(amountCell.closest('.category-col'));
-  });
-  amountCell.addEventListener('keydown', (event) => {
-    if (event.key === 'Enter') amountCell.blur();
-  });
-  applyExcelBehavior(amountCell, false);
-  applyArrowNav(amountCell);
+  if (!isReadOnly)
+    onAmountLeft(amountCell, () => commitAmount(amountCell, dateCell, entry, onChange));
 
-  for (const [cell, field] of [
-    [dateCell, 'date'],
-    [descCell, 'desc'],
-    [amountCell, 'amount'],
-  ]) {
-    applySelectionHandlers(cell, { catId, row: rowIdx, field, month });
-  }
-
-  row.append(dateCell, descCell, amountCell);
-  return row;
+  return finishRow(row, [dateCell, descCell, amountCell], { catId, row: rowIdx, month });
 }
 
 // Letters or an empty cell give 0. A row is dated the first time it gets an
@@ -473,6 +446,49 @@ function commitAmount(amountCell, dateCell, entry, onChange) {
 
 // Click selects everything so typing replaces it; a double-click leaves the
 // platform's own caret or word selection so the text can be edited in place.
+// Backspace or Delete in a date cell takes the date away (and its tooltip, which
+// would name a date the row no longer has).
+function onDateCleared(dateCell, entry, after) {
+  dateCell.addEventListener('keydown', (event) => {
+    if (event.key !== 'Backspace' && event.key !== 'Delete') return;
+    event.preventDefault();
+    entry.date = '';
+    showDate(dateCell, '');
+    after();
+  });
+}
+
+// An amount is committed on every leave of its cell, Enter included, and its
+// column then widens to the longest amount it shows.
+function onAmountLeft(amountCell, commit) {
+  amountCell.addEventListener('blur', () => {
+    if (!isLive(amountCell)) return;
+    commit();
+    fitAmountColumn(amountCell.closest('.category-col'));
+  });
+  amountCell.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') amountCell.blur();
+  });
+}
+
+// The rules every cell of a row shares: click-to-replace and double-click
+// editing (not for dates, which open their chooser), arrow keys, and selection.
+function finishRow(row, [dateCell, descCell, amountCell], ref) {
+  applyExcelBehavior(dateCell, true);
+  applyExcelBehavior(descCell, false);
+  applyExcelBehavior(amountCell, false);
+  for (const [cell, field] of [
+    [dateCell, 'date'],
+    [descCell, 'desc'],
+    [amountCell, 'amount'],
+  ]) {
+    applyArrowNav(cell);
+    applySelectionHandlers(cell, { ...ref, field });
+  }
+  row.append(dateCell, descCell, amountCell);
+  return row;
+}
+
 export function applyExcelBehavior(input, isDateField) {
   if (isDateField) return;
   let isEditMode = false;
@@ -683,16 +699,7 @@ export function createSparEntryRow(entry, colId, colIdx, rowIdx, onChange) {
   dateCell.addEventListener('click', () => {
     if (selectionPress !== dateCell) showDatePicker(dateCell, entry, () => onChange());
   });
-  dateCell.addEventListener('keydown', (event) => {
-    if (event.key !== 'Backspace' && event.key !== 'Delete') return;
-    event.preventDefault();
-    entry.date = '';
-    // A tooltip naming a date the row no longer has would mislead.
-    showDate(dateCell, '');
-    onChange();
-  });
-  applyExcelBehavior(dateCell, true);
-  applyArrowNav(dateCell);
+  onDateCleared(dateCell, entry, () => onChange());
 
   descCell.value = textOf(entry.desc);
   descCell.addEventListener('change', () => {
@@ -700,8 +707,6 @@ export function createSparEntryRow(entry, colId, colIdx, rowIdx, onChange) {
     entry.desc = descCell.value;
     onChange();
   });
-  applyExcelBehavior(descCell, false);
-  applyArrowNav(descCell);
 
   // A savings-sum destination is rewritten from its month row at every
   // redraw, so like link and merge targets it cannot be typed into.
@@ -727,27 +732,11 @@ export function createSparEntryRow(entry, colId, colIdx, rowIdx, onChange) {
   amountCell.addEventListener('focus', () => {
     if (!isReadOnly) amountCell.value = rawAmount(entry.amount);
   });
-  amountCell.addEventListener('blur', () => {
-    if (isReadOnly || !isLive(amountCell)) return;
-    commitSparAmount(amountCell, dateCell, entry, onChange);
-    fitAmountColumn(amountCell.closest('.category-col'));
-  });
-  amountCell.addEventListener('keydown', (event) => {
-    if (event.key === 'Enter') amountCell.blur();
-  });
-  applyExcelBehavior(amountCell, false);
-  applyArrowNav(amountCell);
-
-  for (const [cell, field] of [
-    [dateCell, 'date'],
-    [descCell, 'desc'],
-    [amountCell, 'amount'],
-  ]) {
-    applySelectionHandlers(cell, { catId, row: rowIdx, field });
+  if (!isReadOnly) {
+    onAmountLeft(amountCell, () => commitSparAmount(amountCell, dateCell, entry, onChange));
   }
 
-  row.append(dateCell, descCell, amountCell);
-  return row;
+  return finishRow(row, [dateCell, descCell, amountCell], { catId, row: rowIdx });
 }
 
 // A savings row with a description is a standing record (a deposit plan, an
