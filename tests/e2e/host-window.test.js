@@ -220,3 +220,17 @@ test('the folder dialog: answered by the test variable, and the real GTK dialog'
     await app.quit();
   }
 });
+
+test('without a display the app says so on stderr and exits non-zero', async () => {
+  const home = makeHome();
+  const result = await run(APP_BINARY, [], {
+    env: { PATH: process.env.PATH, HOME: home },
+    timeout: 15000,
+  }).then(
+    () => ({ code: 0, stderr: '' }),
+    (error) => error,
+  );
+  assert.notEqual(result.code, 0);
+  assert.match(result.stderr, /slantfors: cannot start: cannot open the display/);
+  assert.match(result.stderr, /xvfb-run/);
+});
