@@ -45,8 +45,10 @@ std::vector<unsigned char> compress(const std::string& bytes) {
 }
 
 std::string entry_path(const fs::path& root, const fs::path& file) {
-    std::string rel = fs::relative(fs::weakly_canonical(file), fs::weakly_canonical(root)).generic_string();
-    if (rel.empty() || rel.starts_with("..")) throw std::runtime_error(file.string() + " lies outside " + root.string());
+    std::string rel =
+        fs::relative(fs::weakly_canonical(file), fs::weakly_canonical(root)).generic_string();
+    if (rel.empty() || rel.starts_with(".."))
+        throw std::runtime_error(file.string() + " lies outside " + root.string());
     return "/" + rel;
 }
 

@@ -10,7 +10,7 @@ namespace slantfors {
 
 template <class T>
 class Result {
-public:
+  public:
     static Result success(T value) { return Result(std::move(value), {}); }
     static Result failure(std::string error) { return Result(std::nullopt, std::move(error)); }
 
@@ -19,7 +19,7 @@ public:
     T& value() { return *m_value; }
     const std::string& error() const { return m_error; }
 
-private:
+  private:
     Result(std::optional<T> value, std::string error)
         : m_value(std::move(value)), m_error(std::move(error)) {}
     std::optional<T> m_value;

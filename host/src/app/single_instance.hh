@@ -7,7 +7,7 @@
 namespace slantfors {
 
 class InstanceLock {
-public:
+  public:
     // Locks the folder (without writing anything into it). held() is false when
     // another process holds it.
     explicit InstanceLock(const std::filesystem::path& folder);
@@ -17,7 +17,7 @@ public:
 
     bool held() const { return m_held; }
 
-private:
+  private:
     int m_fd = -1;
     bool m_held = false;
 };

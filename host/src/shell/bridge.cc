@@ -54,9 +54,9 @@ const char* bridge_script_source() {
 Bridge::Bridge(WebKitUserContentManager* content_manager, GtkWindow* dialog_parent)
     : m_dialog_parent(dialog_parent) {
     if (!*bridge_script_source()) return;
-    WebKitUserScript* script = webkit_user_script_new(
-        bridge_script_source(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(bridge_script_source(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content_manager, script);
     webkit_user_script_unref(script);
 
@@ -71,24 +71,25 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message,
                             WebKitScriptMessageReply* reply, gpointer self) {
     auto* bridge = static_cast<Bridge*>(self);
     const json request = read_message(message);
-    const std::string kind = request.is_object() && request.contains("kind") &&
-                                     request["kind"].is_string()
-                                 ? request["kind"].get<std::string>()
-                                 : std::string();
+    const std::string kind =
+        request.is_object() && request.contains("kind") && request["kind"].is_string()
+            ? request["kind"].get<std::string>()
+            : std::string();
     if (kind == "invoke") {
         answer_invoke(message, request, reply);
     } else if (kind == "pickFolder") {
-        bridge->answer_pick_folder(message, reply);
+        bridge->answer_pick_folder(message, request, reply);
     } else {
         webkit_script_message_reply_return_error_message(reply, "unknown bridge request");
     }
     return TRUE;
 }
 
-void Bridge::answer_pick_folder(JSCValue* message, WebKitScriptMessageReply* reply) {
-    const json request = read_message(message);
-    const std::string title =
-        request.contains("title") && request["title"].is_string() ? request["title"].get<std::string>() : "";
+void Bridge::answer_pick_folder(JSCValue* message, const nlohmann::json& request,
+                                WebKitScriptMessageReply* reply) {
+    const std::string title = request.contains("title") && request["title"].is_string()
+                                  ? request["title"].get<std::string>()
+                                  : "";
     // The answer comes later, from the dialog's response.
     webkit_script_message_reply_ref(reply);
     auto* context = static_cast<JSCContext*>(g_object_ref(jsc_value_get_context(message)));
@@ -108,8 +109,8 @@ void Bridge::send_event(std::string_view name) {
     static constexpr const char* kDispatch =
         "const side = globalThis.__slantforsHost; if (side) side.dispatch(name, null);";
     webkit_web_view_call_async_javascript_function(m_view, kDispatch, -1,
-                                                   g_variant_dict_end(&arguments), nullptr,
-                                                   nullptr, nullptr, nullptr, nullptr);
+                                                   g_variant_dict_end(&arguments), nullptr, nullptr,
+                                                   nullptr, nullptr, nullptr);
 }
 
 namespace {
@@ -154,12 +155,14 @@ void Bridge::run_before_close(unsigned timeout_ms, std::function<void()> done) {
         [](GObject* view, GAsyncResult* result, gpointer data) {
             std::unique_ptr<Holder> held(static_cast<Holder*>(data));
             GError* error = nullptr;
-            JSCValue* value =
-                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+                WEBKIT_WEB_VIEW(view), result, &error);
             // A result that does not cross back (INVALID_RESULT) still means the page's
             // promise has settled, which is all that is waited for.
-            if (error && !g_error_matches(error, WEBKIT_JAVASCRIPT_ERROR, WEBKIT_JAVASCRIPT_ERROR_INVALID_RESULT)) {
-                g_printerr("slantfors: the page's before-close handler failed: %s\n", error->message);
+            if (error && !g_error_matches(error, WEBKIT_JAVASCRIPT_ERROR,
+                                          WEBKIT_JAVASCRIPT_ERROR_INVALID_RESULT)) {
+                g_printerr("slantfors: the page's before-close handler failed: %s\n",
+                           error->message);
             }
             if (error) g_error_free(error);
             if (value) g_object_unref(value);

@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string_view>
 
 namespace slantfors {
@@ -13,7 +14,7 @@ namespace slantfors {
 inline constexpr const char* kBridgeChannel = "slantfors";
 
 class Bridge {
-public:
+  public:
     // Injects the page side and opens the channel. ok() is false when the channel
     // could not be registered.
     Bridge(WebKitUserContentManager* content_manager, GtkWindow* dialog_parent);
@@ -31,10 +32,11 @@ public:
     // or after timeout_ms, whichever comes first. done runs exactly once.
     void run_before_close(unsigned timeout_ms, std::function<void()> done);
 
-private:
+  private:
     static gboolean on_message(WebKitUserContentManager*, JSCValue* message,
                                WebKitScriptMessageReply* reply, gpointer self);
-    void answer_pick_folder(JSCValue* message, WebKitScriptMessageReply* reply);
+    void answer_pick_folder(JSCValue* message, const nlohmann::json& request,
+                            WebKitScriptMessageReply* reply);
 
     GtkWindow* m_dialog_parent;
     WebKitWebView* m_view = nullptr;

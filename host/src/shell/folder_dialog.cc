@@ -33,7 +33,8 @@ void pick_folder(GtkWindow* parent, const std::string& title, FolderChosen done)
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
     // Without a current folder the dialog opens on "Recent", where no folder can be picked.
     gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), g_get_home_dir());
-    g_signal_connect(dialog, "response", G_CALLBACK(on_response), new PendingChoice{std::move(done)});
+    g_signal_connect(dialog, "response", G_CALLBACK(on_response),
+                     new PendingChoice{std::move(done)});
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 

@@ -5,7 +5,8 @@
 namespace slantfors {
 
 MainWindow::MainWindow(const std::optional<WindowGeometry>& saved)
-    : m_window(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))), m_geometry(saved.value_or(WindowGeometry{})) {
+    : m_window(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))),
+      m_geometry(saved.value_or(WindowGeometry{})) {
     gtk_window_set_title(m_window, kProductName);
     gtk_widget_set_name(GTK_WIDGET(m_window), kMainWindowLabel);
     gtk_window_set_role(m_window, kMainWindowLabel);

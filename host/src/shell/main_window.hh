@@ -12,7 +12,7 @@
 namespace slantfors {
 
 class MainWindow {
-public:
+  public:
     // saved: the geometry of the last run, or nothing for the first start.
     explicit MainWindow(const std::optional<WindowGeometry>& saved);
     MainWindow(const MainWindow&) = delete;
@@ -23,13 +23,15 @@ public:
     void show();
 
     // Called when the user closes the window; the window stays until destroy().
-    void on_close_requested(std::function<void()> handler) { m_close_requested = std::move(handler); }
+    void on_close_requested(std::function<void()> handler) {
+        m_close_requested = std::move(handler);
+    }
     void destroy();
 
     // Size and position of the normal (not maximized, not full-screen) window, and its state.
     const WindowGeometry& geometry() const { return m_geometry; }
 
-private:
+  private:
     static gboolean on_key_press_event(GtkWidget* widget, GdkEventKey* event, gpointer self);
     static gboolean on_configure_event(GtkWidget* widget, GdkEventConfigure*, gpointer self);
     static gboolean on_window_state_event(GtkWidget*, GdkEventWindowState* event, gpointer self);

@@ -14,15 +14,24 @@ struct StandardLook {
 // The desktop's own Swedish labels and keys for the standard items.
 StandardLook look_of(StandardItem item) {
     switch (item) {
-        case StandardItem::about: return {"Om Slantfors", ""};
-        case StandardItem::quit: return {"Avsluta", "<Control>q"};
-        case StandardItem::undo: return {"Ångra", "<Control>z"};
-        case StandardItem::redo: return {"Gör om", "<Control><Shift>z"};
-        case StandardItem::cut: return {"Klipp ut", "<Control>x"};
-        case StandardItem::copy: return {"Kopiera", "<Control>c"};
-        case StandardItem::paste: return {"Klistra in", "<Control>v"};
-        case StandardItem::select_all: return {"Markera allt", "<Control>a"};
-        case StandardItem::none: break;
+        case StandardItem::about:
+            return {"Om Slantfors", ""};
+        case StandardItem::quit:
+            return {"Avsluta", "<Control>q"};
+        case StandardItem::undo:
+            return {"Ångra", "<Control>z"};
+        case StandardItem::redo:
+            return {"Gör om", "<Control><Shift>z"};
+        case StandardItem::cut:
+            return {"Klipp ut", "<Control>x"};
+        case StandardItem::copy:
+            return {"Kopiera", "<Control>c"};
+        case StandardItem::paste:
+            return {"Klistra in", "<Control>v"};
+        case StandardItem::select_all:
+            return {"Markera allt", "<Control>a"};
+        case StandardItem::none:
+            break;
     }
     return {"", ""};
 }
@@ -35,7 +44,8 @@ struct Activation {
 void on_activate(GtkMenuItem*, gpointer data) {
     const auto* activation = static_cast<Activation*>(data);
     if (activation->item.standard != StandardItem::none) {
-        if (activation->actions->on_standard) activation->actions->on_standard(activation->item.standard);
+        if (activation->actions->on_standard)
+            activation->actions->on_standard(activation->item.standard);
     } else if (activation->actions->on_item) {
         activation->actions->on_item(activation->item.id);
     }
@@ -46,7 +56,8 @@ void add_accelerator(GtkWidget* widget, GtkAccelGroup* group, const std::string&
     guint key = 0;
     GdkModifierType modifiers{};
     gtk_accelerator_parse(accelerator.c_str(), &key, &modifiers);
-    if (key) gtk_widget_add_accelerator(widget, "activate", group, key, modifiers, GTK_ACCEL_VISIBLE);
+    if (key)
+        gtk_widget_add_accelerator(widget, "activate", group, key, modifiers, GTK_ACCEL_VISIBLE);
 }
 
 GtkWidget* build_item(const MenuItem& item, GtkAccelGroup* group,
@@ -56,10 +67,9 @@ GtkWidget* build_item(const MenuItem& item, GtkAccelGroup* group,
     const StandardLook look = look_of(item.standard);
     GtkWidget* widget = gtk_menu_item_new_with_label(standard ? look.label : item.label.c_str());
     add_accelerator(widget, group, standard ? look.accelerator : item.accelerator);
-    g_signal_connect_data(widget, "activate", G_CALLBACK(on_activate),
-                          new Activation{actions, item},
-                          [](gpointer data, GClosure*) { delete static_cast<Activation*>(data); },
-                          GConnectFlags{});
+    g_signal_connect_data(
+        widget, "activate", G_CALLBACK(on_activate), new Activation{actions, item},
+        [](gpointer data, GClosure*) { delete static_cast<Activation*>(data); }, GConnectFlags{});
     return widget;
 }
 

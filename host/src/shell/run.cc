@@ -45,8 +45,9 @@ int fail_start(const std::string& reason) {
 
 void tell_already_running() {
     const char* text = "Slantfors är redan igång.";
-    g_printerr("slantfors: another Slantfors is already running with this data folder; "
-               "this copy stops so that neither overwrites the other's saves.\n");
+    g_printerr(
+        "slantfors: another Slantfors is already running with this data folder; "
+        "this copy stops so that neither overwrites the other's saves.\n");
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
                                                GTK_BUTTONS_OK, "%s", text);
     gtk_window_set_title(GTK_WINDOW(dialog), kProductName);
@@ -67,7 +68,7 @@ std::filesystem::path state_file() {
 }
 
 class Application {
-public:
+  public:
     explicit Application(const Options& options)
         : m_window(read_window_state(state_file(), kMainWindowLabel)),
           m_content_manager(webkit_user_content_manager_new()),
@@ -87,8 +88,10 @@ public:
         gtk_window_add_accel_group(m_window.gtk(), m_accel_group.get());
         m_window.set_contents(menu_bar, GTK_WIDGET(m_view));
         m_window.on_close_requested([this] { request_close(); });
-        g_signal_connect_swapped(m_view, "close", G_CALLBACK(+[](Application* app) { app->request_close(); }), this);
-        g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
+        g_signal_connect_swapped(m_view, "close",
+                                 G_CALLBACK(+[](Application* app) { app->request_close(); }), this);
+        g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                         nullptr);
         g_unix_signal_add(SIGTERM, on_quit_signal, this);
         g_unix_signal_add(SIGINT, on_quit_signal, this);
 
@@ -110,27 +113,45 @@ public:
         });
     }
 
-private:
+  private:
     MenuActions menu_actions() {
         return {
-            .on_item = [this](std::string_view id) {
-                if (auto event = event_for_menu_item(id)) m_bridge.send_event(*event);
-            },
+            .on_item =
+                [this](std::string_view id) {
+                    if (auto event = event_for_menu_item(id)) m_bridge.send_event(*event);
+                },
             .on_standard = [this](StandardItem item) { run_standard_item(item); },
         };
     }
 
     void run_standard_item(StandardItem item) {
         switch (item) {
-            case StandardItem::about: show_about(); break;
-            case StandardItem::quit: request_close(); break;
-            case StandardItem::undo: edit(WEBKIT_EDITING_COMMAND_UNDO); break;
-            case StandardItem::redo: edit(WEBKIT_EDITING_COMMAND_REDO); break;
-            case StandardItem::cut: edit(WEBKIT_EDITING_COMMAND_CUT); break;
-            case StandardItem::copy: edit(WEBKIT_EDITING_COMMAND_COPY); break;
-            case StandardItem::paste: edit(WEBKIT_EDITING_COMMAND_PASTE); break;
-            case StandardItem::select_all: edit(WEBKIT_EDITING_COMMAND_SELECT_ALL); break;
-            case StandardItem::none: break;
+            case StandardItem::about:
+                show_about();
+                break;
+            case StandardItem::quit:
+                request_close();
+                break;
+            case StandardItem::undo:
+                edit(WEBKIT_EDITING_COMMAND_UNDO);
+                break;
+            case StandardItem::redo:
+                edit(WEBKIT_EDITING_COMMAND_REDO);
+                break;
+            case StandardItem::cut:
+                edit(WEBKIT_EDITING_COMMAND_CUT);
+                break;
+            case StandardItem::copy:
+                edit(WEBKIT_EDITING_COMMAND_COPY);
+                break;
+            case StandardItem::paste:
+                edit(WEBKIT_EDITING_COMMAND_PASTE);
+                break;
+            case StandardItem::select_all:
+                edit(WEBKIT_EDITING_COMMAND_SELECT_ALL);
+                break;
+            case StandardItem::none:
+                break;
         }
     }
 
@@ -147,8 +168,10 @@ private:
         return G_SOURCE_CONTINUE;
     }
 
-    static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
-        g_printerr("slantfors: the page's web process ended (reason %d)\n", static_cast<int>(reason));
+    static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                          gpointer) {
+        g_printerr("slantfors: the page's web process ended (reason %d)\n",
+                   static_cast<int>(reason));
     }
 
     MainWindow m_window;

@@ -18,15 +18,16 @@ WebKitWebsiteDataManager* create_data_manager() {
                                                     "base-cache-directory", cache.get(), nullptr));
 }
 
-
 WebKitSettings* create_settings() {
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-    webkit_settings_set_enable_developer_extras(settings, g_getenv("SLANTFORS_DEVTOOLS") != nullptr);
+    webkit_settings_set_enable_developer_extras(settings,
+                                                g_getenv("SLANTFORS_DEVTOOLS") != nullptr);
     // A grid of text fields needs no GPU compositing; software rendering starts
     // faster and keeps the web process far smaller.
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     return settings;
 }
 
@@ -47,7 +48,8 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 WebKitWebContext* create_web_context(bool automation) {
     GObjectPtr<WebKitWebsiteDataManager> data_manager(create_data_manager());
-    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data_manager.get());
+    WebKitWebContext* context =
+        webkit_web_context_new_with_website_data_manager(data_manager.get());
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     register_asset_scheme(context);
     if (automation) {
@@ -60,10 +62,9 @@ WebKitWebContext* create_web_context(bool automation) {
 WebKitWebView* create_web_view(WebKitWebContext* context, WebKitUserContentManager* content_manager,
                                bool automation) {
     GObjectPtr<WebKitSettings> settings(create_settings());
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                              "user-content-manager", content_manager,
-                                              "settings", settings.get(),
-                                              "is-controlled-by-automation", automation, nullptr));
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content_manager,
+        "settings", settings.get(), "is-controlled-by-automation", automation, nullptr));
     if (automation) g_automation_view = view;
     install_navigation_policy(view);
     return view;

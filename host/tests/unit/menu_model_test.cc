@@ -31,9 +31,9 @@ TEST(MenuModel, EditingItemsInPlatformOrder) {
     for (const auto& item : menu[1].items) {
         if (!item.separator) kinds.push_back(item.standard);
     }
-    EXPECT_EQ(kinds, (std::vector<StandardItem>{StandardItem::undo, StandardItem::redo, StandardItem::cut,
-                                                StandardItem::copy, StandardItem::paste,
-                                                StandardItem::select_all}));
+    EXPECT_EQ(kinds, (std::vector<StandardItem>{StandardItem::undo, StandardItem::redo,
+                                                StandardItem::cut, StandardItem::copy,
+                                                StandardItem::paste, StandardItem::select_all}));
 }
 
 TEST(MenuModel, HandbookHasNoShortcut) {
