@@ -3,39 +3,27 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import { Key, launchApp, makeHomeWith } from './harness.js';
-
-const YEAR = new Date().getFullYear();
-const YEAR_FILE = `slantfors-${YEAR}.json`;
-const cell = (cat, row, field) =>
-  `#content input[data-cat="${cat}"][data-row="${row}"][data-field="${field}"][data-month="jan"]`;
+import { launchApp } from './harness.js';
+import { READY_MONTH, cell, enter, homeWithYears, readYear, yearFile } from './ui-page.js';
 
 test('closing the window right after an edit keeps the edit', async () => {
-  const backup = fs.mkdtempSync(path.join(os.tmpdir(), 'slantfors-close-'));
-  const app = await launchApp({
-    home: makeHomeWith({
-      'settings.json': JSON.stringify({ backup_path: backup, theme: 'light' }),
-    }),
-    ready: "return !!document.querySelector('.month-grid')",
-  });
+  const { home, backupDir } = homeWithYears();
+  const app = await launchApp({ home, ready: READY_MONTH });
   try {
-    await app.click(cell('inkomst', 0, 'amount'));
-    await app.typeKeys('4711');
-    await app.press(Key.ENTER);
+    await enter(app, cell('inkomst', 0, 'amount'), '4711');
     // Still in the cell, not yet committed, when the window closes.
     await app.click(cell('mat_tobak', 1, 'desc'));
     await app.typeKeys('sista köpet');
-    assert.equal(app.hasData(YEAR_FILE), false, 'nothing saved before the close');
+    assert.equal(app.hasData(yearFile()), false, 'nothing saved before the close');
   } finally {
     await app.quit();
   }
-  const data = JSON.parse(app.readData(YEAR_FILE));
+  const data = readYear(app);
   assert.equal(data.months.jan.inkomst[0].amount, 4711);
   assert.equal(data.months.jan.mat_tobak[1].desc, 'sista köpet');
   assert.equal(
-    fs.readFileSync(path.join(backup, 'Slantfors Backup', YEAR_FILE), 'utf8'),
-    app.readData(YEAR_FILE),
+    fs.readFileSync(path.join(backupDir, 'Slantfors Backup', yearFile()), 'utf8'),
+    app.readData(yearFile()),
   );
 });

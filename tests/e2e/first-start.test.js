@@ -7,6 +7,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { PICK_FOLDER_ANSWER, launchApp, makeHomeWith, waitFor } from './harness.js';
+import { READY_MONTH } from './ui-page.js';
 
 const OVERLAY_SHOWN =
   "return !document.getElementById('setup-overlay').classList.contains('hidden')";
@@ -31,18 +32,21 @@ const overlayState = (app) =>
         }`,
   );
 
+// The overlay before any folder is chosen: no STARTA, no theme, nothing drawn.
+const UNTOUCHED_OVERLAY = { overlay: true, start: false, path: '', theme: null, drawn: 0 };
+
+// VÄLJ MAPP; the dialog answers with the folder given in the environment.
+async function pickFolder(app) {
+  await app.click('#setup-pick-btn');
+  await waitFor(async () => (await overlayState(app)).start, { message: 'STARTA to show' });
+}
+
 test('first start: choose a folder, STARTA once, the record on disk', async () => {
   // A quote and a backslash in the name show that the path is JSON-escaped.
   const backup = makeBackupDir('min "budget" \\ mapp');
   const app = await launchApp({ env: { [PICK_FOLDER_ANSWER]: backup }, ready: OVERLAY_SHOWN });
   try {
-    assert.deepEqual(await overlayState(app), {
-      overlay: true,
-      start: false,
-      path: '',
-      theme: null,
-      drawn: 0,
-    });
+    assert.deepEqual(await overlayState(app), UNTOUCHED_OVERLAY);
     const texts = await app.script(
       "return [...document.querySelectorAll('#setup-overlay .overlay-box > *')].map((e) => e.textContent)",
     );
@@ -57,13 +61,12 @@ test('first start: choose a folder, STARTA once, the record on disk', async () =
     ]);
     assert.equal(app.hasData('settings.json'), false);
 
-    await app.click('#setup-pick-btn');
-    await waitFor(async () => (await overlayState(app)).start, { message: 'STARTA to show' });
+    await pickFolder(app);
     assert.equal((await overlayState(app)).path, backup);
 
     // Two presses within one turn: the second comes while the first save runs.
     await app.script("const b = document.getElementById('setup-start-btn'); b.click(); b.click();");
-    await app.waitForPage("return !!document.querySelector('.month-grid')");
+    await app.waitForPage(READY_MONTH);
 
     const expected = `{"backup_path":${JSON.stringify(backup)},"theme":"light"}`;
     assert.equal(app.readData('settings.json'), expected);
@@ -106,13 +109,7 @@ test('first start: a cancelled folder dialog changes nothing', async () => {
     await app.click('#setup-pick-btn');
     // The dialog's answer comes back through the host; give it its turn.
     await app.script('return new Promise((resolve) => setTimeout(resolve, 200))');
-    assert.deepEqual(await overlayState(app), {
-      overlay: true,
-      start: false,
-      path: '',
-      theme: null,
-      drawn: 0,
-    });
+    assert.deepEqual(await overlayState(app), UNTOUCHED_OVERLAY);
     assert.equal(app.hasData('settings.json'), false);
   } finally {
     await app.quit();
@@ -201,10 +198,9 @@ for (const c of STORED_CASES) {
         );
         assert.equal(app.readData('settings.json'), c.stored, 'the stored text is untouched');
         if (c.starta) {
-          await app.click('#setup-pick-btn');
-          await waitFor(async () => (await overlayState(app)).start, { message: 'STARTA to show' });
+          await pickFolder(app);
           await app.click('#setup-start-btn');
-          await app.waitForPage("return !!document.querySelector('.month-grid')");
+          await app.waitForPage(READY_MONTH);
           assert.equal(
             app.readData('settings.json'),
             `{"backup_path":${JSON.stringify(chosen)},"theme":"light"}`,

@@ -4,95 +4,39 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import { Key, launchApp, makeHomeWith, sleep, waitFor } from './harness.js';
-
-const NBSP = '\u00a0';
-const MINUS = '\u2212';
-const now = new Date();
-const YEAR = now.getFullYear();
-const YEAR_FILE = `slantfors-${YEAR}.json`;
-const TODAY = `${YEAR}-${String(now.getMonth() + 1).padStart(2, '0')}-${String(now.getDate()).padStart(2, '0')}`;
-const TODAY_SHORT = `${now.getDate()}/${now.getMonth() + 1}`;
-
-const cell = (cat, row, field, month = 'jan') =>
-  `#content input[data-cat="${cat}"][data-row="${row}"][data-field="${field}"][data-month="${month}"]`;
+import { Key, launchApp, sleep } from './harness.js';
+import {
+  MINUS,
+  NBSP,
+  READY_MONTH,
+  TODAY,
+  TODAY_SHORT,
+  YEAR,
+  cell,
+  enter,
+  gridIsSame,
+  homeWithYears,
+  humanClick,
+  inPage,
+  markGrid,
+  textOf,
+  valueOf,
+  waitForYear,
+  yearFile,
+} from './ui-page.js';
 
 let app;
 let backupDir;
 
-const valueOf = (css) =>
-  app.script('return document.querySelector(arguments[0])?.value ?? null', css);
-const textOf = (css) =>
-  app.script('return document.querySelector(arguments[0])?.textContent ?? null', css);
-const readYear = () => JSON.parse(app.readData(YEAR_FILE));
 const backupText = () =>
-  fs.readFileSync(path.join(backupDir, 'Slantfors Backup', YEAR_FILE), 'utf8');
-
-// Waits until the year file on disk satisfies `check`; returns the document.
-function waitForYearFile(check, message) {
-  return waitFor(
-    () => {
-      if (!app.hasData(YEAR_FILE)) return false;
-      const data = readYear();
-      return check(data) ? data : false;
-    },
-    { message },
-  );
-}
-
-// Clicks a cell, types, and leaves it with Enter.
-async function enter(css, text) {
-  await app.click(css);
-  await app.typeKeys(text);
-  await app.press(Key.ENTER);
-}
-
-// A click as a person makes it: the button stays down a moment, long enough
-// for the cell's focus handling to run before the release.
-async function humanClick(css) {
-  const target = await app.find(css);
-  await app.driver
-    .actions({ async: true })
-    .move({ origin: target })
-    .press()
-    .pause(150)
-    .release()
-    .perform();
-}
-
-// Runs a function of the page's own store and renderer modules (the ones the
-// app imported) and hands back its result.
-function withModules(body, ...args) {
-  return app
-    .asyncScript(
-      `const done = arguments[arguments.length - 1];
-         const args = Array.from(arguments).slice(0, -1);
-         Promise.all([import('./js/store.js'), import('./js/renderer.js')])
-             .then(([store, renderer]) => done({ ok: true, value: (${body})(store, renderer, ...args) }))
-             .catch((error) => done({ ok: false, error: String(error) }));`,
-      ...args,
-    )
-    .then((answer) => {
-      if (!answer.ok) throw new Error(answer.error);
-      return answer.value;
-    });
-}
-
-// Marks the drawn grid so that a later check can tell whether it was rebuilt.
-const markGrid = () => app.script("document.querySelector('.month-grid').dataset.probe = 'same'");
-const gridIsSame = () =>
-  app.script("return document.querySelector('.month-grid')?.dataset.probe === 'same'");
+  fs.readFileSync(path.join(backupDir, 'Slantfors Backup', yearFile()), 'utf8');
 
 describe('month sheet', () => {
   before(async () => {
-    backupDir = fs.mkdtempSync(path.join(os.tmpdir(), 'slantfors-backup-'));
-    const settings = JSON.stringify({ backup_path: backupDir, theme: 'light' });
-    app = await launchApp({
-      home: makeHomeWith({ 'settings.json': settings }),
-      ready: "return !!document.querySelector('.month-grid')",
-    });
+    const prepared = homeWithYears();
+    backupDir = prepared.backupDir;
+    app = await launchApp({ home: prepared.home, ready: READY_MONTH });
   });
 
   after(async () => {
@@ -100,8 +44,8 @@ describe('month sheet', () => {
   });
 
   test('the January sheet of an empty year', async () => {
-    assert.equal(await textOf('.month-title'), 'Januari');
-    assert.equal(await textOf('.month-complete-btn'), 'MARKERA KLAR');
+    assert.equal(await textOf(app, '.month-title'), 'Januari');
+    assert.equal(await textOf(app, '.month-complete-btn'), 'MARKERA KLAR');
     const headers = await app.script(
       "return [...document.querySelectorAll('.cat-header span')].map((s) => s.textContent)",
     );
@@ -121,7 +65,7 @@ describe('month sheet', () => {
       await app.script("return document.querySelectorAll('#content .entry-row').length"),
       6 * 25,
     );
-    assert.equal(await textOf('#bottom-banner'), 'TOTAL IN: 0 krTOTAL UT: 0 krKVAR: 0 kr');
+    assert.equal(await textOf(app, '#bottom-banner'), 'TOTAL IN: 0 krTOTAL UT: 0 krKVAR: 0 kr');
     assert.equal(
       await app.script("return document.querySelector('.summary-item.kvar').className"),
       'summary-item kvar positive',
@@ -133,20 +77,20 @@ describe('month sheet', () => {
       cell('fasta_utgifter', 3, 'desc'),
     );
     assert.deepEqual(attributes, ['cell cell-desc', 'fasta_utgifter', '2', '3', 'desc', 'jan', '']);
-    assert.equal(app.hasData(YEAR_FILE), false, 'an untouched year writes no file');
+    assert.equal(app.hasData(yearFile()), false, 'an untouched year writes no file');
   });
 
   test('an amount typed and entered is formatted, totalled, dated and saved', async () => {
-    await markGrid();
+    await markGrid(app);
     const started = Date.now();
-    await enter(cell('inkomst', 0, 'amount'), '1234,5');
+    await enter(app, cell('inkomst', 0, 'amount'), '1234,5');
     const committedAfter = Date.now() - started;
 
-    assert.equal(await valueOf(cell('inkomst', 0, 'amount')), `1${NBSP}234,5`);
-    assert.equal(await textOf('.cat-total[data-cat-id="inkomst"]'), `1${NBSP}234,5`);
-    assert.equal(await textOf('.summary-item:nth-child(1) strong'), `1${NBSP}234,5 kr`);
-    assert.equal(await textOf('.summary-item.kvar strong'), `1${NBSP}234,5 kr`);
-    assert.equal(await valueOf(cell('inkomst', 0, 'date')), TODAY_SHORT);
+    assert.equal(await valueOf(app, cell('inkomst', 0, 'amount')), `1${NBSP}234,5`);
+    assert.equal(await textOf(app, '.cat-total[data-cat-id="inkomst"]'), `1${NBSP}234,5`);
+    assert.equal(await textOf(app, '.summary-item:nth-child(1) strong'), `1${NBSP}234,5 kr`);
+    assert.equal(await textOf(app, '.summary-item.kvar strong'), `1${NBSP}234,5 kr`);
+    assert.equal(await valueOf(app, cell('inkomst', 0, 'date')), TODAY_SHORT);
     assert.equal(
       await app.script(
         'return document.querySelector(arguments[0]).title',
@@ -162,28 +106,29 @@ describe('month sheet', () => {
       'Enter leaves the cell',
     );
     // The save waits half a second after the last change.
-    if (committedAfter < 300) assert.equal(app.hasData(YEAR_FILE), false, 'saved too early');
+    if (committedAfter < 300) assert.equal(app.hasData(yearFile()), false, 'saved too early');
 
-    const data = await waitForYearFile(
+    const data = await waitForYear(
+      app,
       (d) => d.months.jan.inkomst[0].amount === 1234.5,
       'the amount on disk',
     );
     assert.deepEqual(data.months.jan.inkomst[0], { desc: '', amount: 1234.5, date: TODAY });
-    assert.equal(backupText(), app.readData(YEAR_FILE), 'the backup copy equals the year file');
+    assert.equal(backupText(), app.readData(yearFile()), 'the backup copy equals the year file');
 
     // An expense turns KVAR negative; still no redraw.
-    await enter(cell('fasta_utgifter', 0, 'amount'), '2000');
-    assert.equal(await textOf('.summary-item.ut strong'), `2${NBSP}000 kr`);
-    assert.equal(await textOf('.summary-item.kvar strong'), `${MINUS}765,5 kr`);
+    await enter(app, cell('fasta_utgifter', 0, 'amount'), '2000');
+    assert.equal(await textOf(app, '.summary-item.ut strong'), `2${NBSP}000 kr`);
+    assert.equal(await textOf(app, '.summary-item.kvar strong'), `${MINUS}765,5 kr`);
     assert.equal(
       await app.script("return document.querySelector('.summary-item.kvar').className"),
       'summary-item kvar negative',
     );
-    assert.equal(await gridIsSame(), true, 'cell commits update in place');
+    assert.equal(await gridIsSame(app), true, 'cell commits update in place');
   });
 
   test('a click selects the plain form; typing replaces it; letters store 0 and remove the date', async () => {
-    await humanClick(cell('inkomst', 0, 'amount'));
+    await humanClick(app, cell('inkomst', 0, 'amount'));
     const state = await app.script(
       'const c = document.querySelector(arguments[0]); return [c.value, c.selectionStart, c.selectionEnd, document.activeElement === c, c.classList.contains("selected")];',
       cell('inkomst', 0, 'amount'),
@@ -200,12 +145,12 @@ describe('month sheet', () => {
 
     await app.typeKeys('99');
     await app.press(Key.ENTER);
-    assert.equal(await valueOf(cell('inkomst', 0, 'amount')), '99');
-    await waitForYearFile((d) => d.months.jan.inkomst[0].amount === 99, '99 on disk');
+    assert.equal(await valueOf(app, cell('inkomst', 0, 'amount')), '99');
+    await waitForYear(app, (d) => d.months.jan.inkomst[0].amount === 99, '99 on disk');
 
-    await enter(cell('inkomst', 0, 'amount'), 'abc');
-    assert.equal(await valueOf(cell('inkomst', 0, 'amount')), '');
-    assert.equal(await valueOf(cell('inkomst', 0, 'date')), '');
+    await enter(app, cell('inkomst', 0, 'amount'), 'abc');
+    assert.equal(await valueOf(app, cell('inkomst', 0, 'amount')), '');
+    assert.equal(await valueOf(app, cell('inkomst', 0, 'date')), '');
     assert.equal(
       await app.script(
         'return document.querySelector(arguments[0]).hasAttribute("title")',
@@ -213,7 +158,8 @@ describe('month sheet', () => {
       ),
       false,
     );
-    const data = await waitForYearFile(
+    const data = await waitForYear(
+      app,
       (d) => d.months.jan.inkomst[0].amount === 0,
       'the cleared amount on disk',
     );
@@ -222,8 +168,8 @@ describe('month sheet', () => {
 
   test('double-click edits in place, a fresh click replaces', async () => {
     const desc = cell('mat_tobak', 2, 'desc');
-    await enter(desc, 'hello world');
-    assert.equal(await valueOf(desc), 'hello world');
+    await enter(app, desc, 'hello world');
+    assert.equal(await valueOf(app, desc), 'hello world');
     await app.press(Key.TAB);
 
     const selection = () =>
@@ -231,12 +177,12 @@ describe('month sheet', () => {
         'const c = document.querySelector(arguments[0]); return [c.selectionStart, c.selectionEnd];',
         desc,
       );
-    await humanClick(desc);
+    await humanClick(app, desc);
     assert.deepEqual(await selection(), [0, 11], 'a click selects all');
     // A further single click in the selected text would put a caret there
     // on release; it keeps the whole text selected instead.
     await sleep(500);
-    await humanClick(desc);
+    await humanClick(app, desc);
     assert.deepEqual(await selection(), [0, 11], 'a second click keeps it all selected');
 
     // Apart from the first click by more than the double-click time.
@@ -249,20 +195,21 @@ describe('month sheet', () => {
     // The next click (not part of the double-click) lands a caret where
     // it is made, inside the word.
     await sleep(500);
-    await humanClick(desc);
+    await humanClick(app, desc);
     const [caretStart, caretEnd] = await selection();
     assert.equal(caretStart, caretEnd, 'a caret, no selection');
     await app.typeKeys('X');
     await app.press(Key.TAB);
-    const edited = await valueOf(desc);
+    const edited = await valueOf(app, desc);
     assert.equal(edited.length, 12, `X inserted, nothing replaced: ${edited}`);
     assert.equal(edited.replace('X', ''), 'hello world');
 
-    await humanClick(desc);
+    await humanClick(app, desc);
     await app.typeKeys('ny');
     await app.press(Key.TAB);
-    assert.equal(await valueOf(desc), 'ny');
-    await waitForYearFile(
+    assert.equal(await valueOf(app, desc), 'ny');
+    await waitForYear(
+      app,
       (d) => d.months.jan.mat_tobak[2].desc === 'ny',
       'the description on disk',
     );
@@ -270,16 +217,17 @@ describe('month sheet', () => {
 
   test('text with markup stays text', async () => {
     const text = '<b>fet</b> &amp; <i>x</i>';
-    await enter(cell('mat_tobak', 3, 'desc'), text);
+    await enter(app, cell('mat_tobak', 3, 'desc'), text);
     await app.press(Key.TAB);
     await app.click('.tab[data-view="feb"]');
     await app.click('.tab[data-view="jan"]');
-    assert.equal(await valueOf(cell('mat_tobak', 3, 'desc')), text);
+    assert.equal(await valueOf(app, cell('mat_tobak', 3, 'desc')), text);
     assert.equal(
       await app.script("return document.querySelectorAll('#content b, #content i').length"),
       0,
     );
-    await waitForYearFile(
+    await waitForYear(
+      app,
       (d) => d.months.jan.mat_tobak[3].desc === text,
       'the text on disk as typed',
     );
@@ -294,19 +242,20 @@ describe('month sheet', () => {
       'Februari',
     );
     await app.click('.tab[data-view="jan"]');
-    assert.equal(await valueOf(cell('spar', 2, 'amount')), '77');
-    await waitForYearFile((d) => d.months.jan.spar[2].amount === 77, 'the amount on disk');
+    assert.equal(await valueOf(app, cell('spar', 2, 'amount')), '77');
+    await waitForYear(app, (d) => d.months.jan.spar[2].amount === 77, 'the amount on disk');
   });
 
   test('dates: Backspace clears, the chooser sets', async () => {
-    await enter(cell('spar', 1, 'amount'), '10');
+    await enter(app, cell('spar', 1, 'amount'), '10');
     const date = cell('spar', 1, 'date');
-    assert.equal(await valueOf(date), TODAY_SHORT);
+    assert.equal(await valueOf(app, date), TODAY_SHORT);
     // Reached by keyboard in use; a click would open the chooser.
     await app.script('document.querySelector(arguments[0]).focus()', date);
     await app.press(Key.BACK_SPACE);
-    assert.equal(await valueOf(date), '');
-    await waitForYearFile(
+    assert.equal(await valueOf(app, date), '');
+    await waitForYear(
+      app,
       (d) => d.months.jan.spar[1].date === '' && d.months.jan.spar[1].amount === 10,
       'the cleared date on disk',
     );
@@ -324,12 +273,13 @@ describe('month sheet', () => {
       "const p = document.querySelector('body > input[type=date]'); p.value = arguments[0]; p.dispatchEvent(new Event('change', { bubbles: true }));",
       `${YEAR}-03-09`,
     );
-    assert.equal(await valueOf(date), '9/3');
+    assert.equal(await valueOf(app, date), '9/3');
     assert.equal(
       await app.script("return document.querySelectorAll('body > input[type=date]').length"),
       0,
     );
-    await waitForYearFile(
+    await waitForYear(
+      app,
       (d) => d.months.jan.spar[1].date === `${YEAR}-03-09`,
       'the chosen date on disk',
     );
@@ -342,12 +292,13 @@ describe('month sheet', () => {
         cat,
       );
     assert.equal(await rowsOf('stora_inkop'), 25);
-    await enter(cell('stora_inkop', 23, 'desc'), 'näst sista');
+    await enter(app, cell('stora_inkop', 23, 'desc'), 'näst sista');
     assert.equal(await rowsOf('stora_inkop'), 25, 'row 24 filled: still 25');
-    await enter(cell('stora_inkop', 24, 'desc'), 'sista');
+    await enter(app, cell('stora_inkop', 24, 'desc'), 'sista');
     assert.equal(await rowsOf('stora_inkop'), 26);
     assert.equal(await rowsOf('fasta_utgifter'), 25, 'other columns keep their rows');
-    const data = await waitForYearFile(
+    const data = await waitForYear(
+      app,
       (d) => d.months.jan.stora_inkop.length === 26,
       'the grown column on disk',
     );
@@ -409,7 +360,8 @@ describe('month sheet', () => {
         1,
         'a single span, no markup',
       );
-      await waitForYearFile(
+      await waitForYear(
+        app,
         (d) => d.categories.find((c) => c.id === cat).name === header,
         'the name on disk',
       );
@@ -417,7 +369,7 @@ describe('month sheet', () => {
   }
 
   test('deleting a category with × and undoing it', async () => {
-    await enter(cell('sma_inkop', 0, 'amount'), '50');
+    await enter(app, cell('sma_inkop', 0, 'amount'), '50');
     await app.doubleClick('.category-col:nth-child(6) .cat-header');
     assert.equal(
       await app.script("return document.querySelector('.cat-header-delete').title"),
@@ -430,7 +382,8 @@ describe('month sheet', () => {
       ),
       0,
     );
-    const data = await waitForYearFile(
+    const data = await waitForYear(
+      app,
       (d) => !d.categories.some((c) => c.id === 'sma_inkop'),
       'the deletion on disk',
     );
@@ -439,16 +392,17 @@ describe('month sheet', () => {
 
     // The document's undo, as the undo keys and button run it: one step.
     assert.equal(
-      await withModules((store, renderer) => {
+      await inPage(app, (store, renderer) => {
         const done = store.undo();
         renderer.render();
         return done;
       }),
       true,
     );
-    assert.equal(await valueOf(cell('sma_inkop', 0, 'amount')), '50');
-    assert.equal(await textOf('.cat-total[data-cat-id="sma_inkop"]'), '50');
-    await waitForYearFile(
+    assert.equal(await valueOf(app, cell('sma_inkop', 0, 'amount')), '50');
+    assert.equal(await textOf(app, '.cat-total[data-cat-id="sma_inkop"]'), '50');
+    await waitForYear(
+      app,
       (d) => d.months.jan.sma_inkop?.[0].amount === 50,
       'the restored column on disk',
     );
@@ -473,7 +427,8 @@ describe('month sheet', () => {
       "const col = document.querySelectorAll('.category-col'); const last = col[col.length - 1]; return [last.querySelector('.cat-header span').textContent, last.querySelectorAll('.entry-row').length, last.querySelector('.cat-total').textContent]",
     );
     assert.deepEqual(added, ['Resor', 25, '0']);
-    const data = await waitForYearFile(
+    const data = await waitForYear(
+      app,
       (d) => d.categories.some((c) => c.name === 'Resor'),
       'the new category on disk',
     );
@@ -492,26 +447,26 @@ describe('month sheet', () => {
   });
 
   test('the completed-month button and the tab dot', async () => {
-    await markGrid();
+    await markGrid(app);
     const state = () =>
       app.script(
         "const b = document.querySelector('.month-complete-btn'); return [b.textContent, b.classList.contains('completed'), document.querySelector('.tab[data-view=\"jan\"]').classList.contains('month-completed')]",
       );
     await app.click('.month-complete-btn');
     assert.deepEqual(await state(), ['KLAR', true, true]);
-    await waitForYearFile((d) => d.completedMonths.jan === true, 'the completed month on disk');
+    await waitForYear(app, (d) => d.completedMonths.jan === true, 'the completed month on disk');
     const dot = await app.script(
       "const s = getComputedStyle(document.querySelector('.tab[data-view=\"jan\"]'), '::after'); return [s.width, s.height, s.backgroundColor]",
     );
     assert.deepEqual(dot, ['5px', '5px', 'rgb(45, 138, 86)']);
     await app.click('.month-complete-btn');
     assert.deepEqual(await state(), ['MARKERA KLAR', false, false]);
-    await waitForYearFile((d) => d.completedMonths.jan === false, 'the open month on disk');
-    assert.equal(await gridIsSame(), true, 'the button does not redraw');
+    await waitForYear(app, (d) => d.completedMonths.jan === false, 'the open month on disk');
+    assert.equal(await gridIsSame(app), true, 'the button does not redraw');
   });
 
   test('links: a target is read-only and orange, a source editable and orange', async () => {
-    await withModules((store, renderer) => {
+    await inPage(app, (store, renderer) => {
       store.getEntry('inkomst', 5, 'jan').amount = 300;
       store.addLink('inkomst', 5, 'spar', 5, 'jan');
       renderer.render();
@@ -532,29 +487,29 @@ describe('month sheet', () => {
     await app.click(target);
     await app.typeKeys('7');
     await app.press(Key.TAB);
-    assert.equal(await valueOf(target), '300');
+    assert.equal(await valueOf(app, target), '300');
     assert.equal(
-      await valueOf(cell('spar', 5, 'date')),
+      await valueOf(app, cell('spar', 5, 'date')),
       '',
       'leaving a read-only cell dates nothing',
     );
   });
 
   test('a redraw writes the savings sums again and keeps the scroll offsets', async () => {
-    await withModules((store) => {
+    await inPage(app, (store) => {
       const rows = store.getData().months.jan.inkomst;
       while (rows.length < 80) rows.push({ desc: '', amount: 0, date: '' });
       rows[78].desc = 'långt ner';
       store.addSparSum('inkomst', 6, 'staende', 0);
     });
-    await enter(cell('inkomst', 6, 'amount'), '125');
+    await enter(app, cell('inkomst', 6, 'amount'), '125');
     assert.equal(
-      await withModules((store) => store.getData().spar.staende[0].amount),
+      await inPage(app, (store) => store.getData().spar.staende[0].amount),
       0,
       'a cell commit computes no sums',
     );
     await app.click('.tab[data-view="jan"]');
-    assert.equal(await withModules((store) => store.getData().spar.staende[0].amount), 125);
+    assert.equal(await inPage(app, (store) => store.getData().spar.staende[0].amount), 125);
 
     const scrolled = await app.script(
       "const c = document.getElementById('content'); c.scrollTop = 400; return c.scrollTop",

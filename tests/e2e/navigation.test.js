@@ -3,11 +3,9 @@
 // sheet, Shift- and Control-clicks and the marks they leave.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Key, launchApp, makeHomeWith, waitFor, xdotool } from './harness.js';
+import { Key, launchApp, makeHomeWith, xdotool } from './harness.js';
+import { READY_MONTH, YEAR, cell, showView, sparCell, waitForYear, yearFile } from './ui-page.js';
 import { createDefaultData } from '../../ui/js/calculator.js';
-
-const YEAR = new Date().getFullYear();
-const YEAR_FILE = `slantfors-${YEAR}.json`;
 
 // Category positions of the document below: 0 inkomst, 1 spar,
 // 2 fasta_utgifter, 3 mat_tobak, 4 stora_inkop, 5 sma_inkop, 6 resor.
@@ -33,19 +31,10 @@ function yearDocument() {
 
 let app;
 
-const monthCell = (cat, row, field, month = 'jan') =>
-  `#content input[data-cat="${cat}"][data-row="${row}"][data-field="${field}"][data-month="${month}"]`;
-const sparCell = (col, row, field) =>
-  `#content input[data-cat="spar_${col}"][data-row="${row}"][data-field="${field}"]:not([data-month])`;
-
 const focused = () =>
   app.script(`const a = document.activeElement;
     if (!a || !a.dataset || !a.dataset.cat) return null;
     return [a.dataset.cat, Number(a.dataset.row), a.dataset.field, a.dataset.month ?? null];`);
-
-async function showView(view) {
-  await app.click(`.tab[data-view="${view}"]`);
-}
 
 // Reached as a keyboard user does: a click on a date cell would open the
 // date chooser.
@@ -103,23 +92,15 @@ async function modifiedClick(modifier, css) {
   await app.script('return new Promise((resolve) => setTimeout(resolve, 0))');
 }
 
-function readYear() {
-  return JSON.parse(app.readData(YEAR_FILE));
-}
-
-function waitForYearFile(check, message) {
-  return waitFor(() => app.hasData(YEAR_FILE) && check(readYear()), { message });
-}
-
 describe('keyboard navigation and mouse selection', () => {
   before(async () => {
     const settings = JSON.stringify({ backup_path: '/nonexistent-backup', theme: 'light' });
     app = await launchApp({
       home: makeHomeWith({
         'settings.json': settings,
-        [YEAR_FILE]: JSON.stringify(yearDocument()),
+        [yearFile()]: JSON.stringify(yearDocument()),
       }),
-      ready: "return !!document.querySelector('.month-grid')",
+      ready: READY_MONTH,
     });
   });
 
@@ -275,14 +256,14 @@ describe('keyboard navigation and mouse selection', () => {
 
   for (const [name, from, keys, to] of monthCases) {
     test(`month sheet: ${name}`, async () => {
-      await focusCell(monthCell(...from));
+      await focusCell(cell(...from));
       await app.press(...keys);
       assert.deepEqual(await focused(), to && [...to, 'jan']);
     });
   }
 
   test('an arrow key never moves the caret inside a cell', async () => {
-    await focusCell(monthCell('inkomst', 4, 'desc'));
+    await focusCell(cell('inkomst', 4, 'desc'));
     await app.script('const c = document.activeElement; c.setSelectionRange(1, 1);');
     await app.press(Key.ARROW_UP);
     await app.press(Key.ARROW_DOWN);
@@ -292,7 +273,7 @@ describe('keyboard navigation and mouse selection', () => {
   });
 
   test('a commit that grows the column is done before the move, which finds the redrawn sheet', async () => {
-    await focusCell(monthCell('mat_tobak', 24, 'amount'));
+    await focusCell(cell('mat_tobak', 24, 'amount'));
     await app.typeKeys('80');
     await app.press(Key.TAB);
     assert.deepEqual(await focused(), ['stora_inkop', 24, 'amount', 'jan']);
@@ -303,14 +284,15 @@ describe('keyboard navigation and mouse selection', () => {
       26,
       'the filled last row grew its column',
     );
-    await waitForYearFile(
+    await waitForYear(
+      app,
       (d) => d.months.jan.mat_tobak[24].amount === 80 && d.months.jan.mat_tobak.length === 26,
       'the committed amount on disk',
     );
   });
 
   test('ArrowDown in the last shown row keeps the cell and what is typed in it', async () => {
-    await focusCell(monthCell('fasta_utgifter', 24, 'desc'));
+    await focusCell(cell('fasta_utgifter', 24, 'desc'));
     await app.typeKeys('abc');
     await app.press(Key.ARROW_DOWN);
     assert.deepEqual(await focused(), ['fasta_utgifter', 24, 'desc', 'jan']);
@@ -320,11 +302,11 @@ describe('keyboard navigation and mouse selection', () => {
   });
 
   test('Enter in row 24 commits the amount it leaves', async () => {
-    await focusCell(monthCell('spar', 24, 'amount'));
+    await focusCell(cell('spar', 24, 'amount'));
     await app.typeKeys('42');
     await app.press(Key.ENTER);
     assert.equal(await focused(), null);
-    await waitForYearFile((d) => d.months.jan.spar[24].amount === 42, 'the amount on disk');
+    await waitForYear(app, (d) => d.months.jan.spar[24].amount === 42, 'the amount on disk');
   });
 
   for (const [name, from, keys, to] of sparCases) {
@@ -332,7 +314,7 @@ describe('keyboard navigation and mouse selection', () => {
       if (
         (await app.script("return document.querySelector('.tab.active').dataset.view")) !== 'spar'
       )
-        await showView('spar');
+        await showView(app, 'spar');
       await focusCell(sparCell(...from));
       await app.press(...keys);
       assert.deepEqual(await focused(), to && [`spar_${to[0]}`, to[1], to[2], null]);
@@ -341,12 +323,12 @@ describe('keyboard navigation and mouse selection', () => {
 
   describe('mouse selection', () => {
     before(async () => {
-      await showView('jan');
+      await showView(app, 'jan');
     });
 
     test('Shift+click selects the rows from the anchor, both ways', async () => {
-      await app.click(monthCell('fasta_utgifter', 6, 'amount'));
-      await modifiedClick('shift', monthCell('fasta_utgifter', 3, 'desc'));
+      await app.click(cell('fasta_utgifter', 6, 'amount'));
+      await modifiedClick('shift', cell('fasta_utgifter', 3, 'desc'));
       assert.deepEqual(
         await selectedRows(),
         [3, 4, 5, 6].map((r) => `fasta_utgifter:${r}:jan`),
@@ -358,7 +340,7 @@ describe('keyboard navigation and mouse selection', () => {
         'the focus stays where it was',
       );
       // From the same anchor the other way.
-      await modifiedClick('shift', monthCell('fasta_utgifter', 8, 'amount'));
+      await modifiedClick('shift', cell('fasta_utgifter', 8, 'amount'));
       assert.deepEqual(
         await selectedRows(),
         [6, 7, 8].map((r) => `fasta_utgifter:${r}:jan`),
@@ -366,22 +348,22 @@ describe('keyboard navigation and mouse selection', () => {
     });
 
     test('Control+click adds a row and takes a selected one out', async () => {
-      await app.click(monthCell('mat_tobak', 2, 'amount'));
-      await modifiedClick('ctrl', monthCell('mat_tobak', 5, 'desc'));
-      await modifiedClick('ctrl', monthCell('mat_tobak', 9, 'amount'));
+      await app.click(cell('mat_tobak', 2, 'amount'));
+      await modifiedClick('ctrl', cell('mat_tobak', 5, 'desc'));
+      await modifiedClick('ctrl', cell('mat_tobak', 9, 'amount'));
       assert.deepEqual(await selectedRows(), [
         'mat_tobak:2:jan',
         'mat_tobak:5:jan',
         'mat_tobak:9:jan',
       ]);
-      await modifiedClick('ctrl', monthCell('mat_tobak', 5, 'amount'));
+      await modifiedClick('ctrl', cell('mat_tobak', 5, 'amount'));
       assert.deepEqual(await selectedRows(), ['mat_tobak:2:jan', 'mat_tobak:9:jan']);
       assert.deepEqual((await marks()).sort(), rowsMarked('mat_tobak', [2, 9]).sort());
     });
 
     test('Shift+click on a date cell selects without opening the date chooser', async () => {
-      await app.click(monthCell('spar', 1, 'amount'));
-      await modifiedClick('shift', monthCell('spar', 3, 'date'));
+      await app.click(cell('spar', 1, 'amount'));
+      await modifiedClick('shift', cell('spar', 3, 'date'));
       assert.deepEqual(
         await selectedRows(),
         [1, 2, 3].map((r) => `spar:${r}:jan`),
@@ -402,12 +384,12 @@ describe('keyboard navigation and mouse selection', () => {
     ];
     for (const [name, modifier, view, pressed] of plainCases) {
       test(`${name} is a plain click`, async () => {
-        await showView('jan');
-        await app.click(monthCell('inkomst', 2, 'amount'));
-        await showView(view);
+        await showView(app, 'jan');
+        await app.click(cell('inkomst', 2, 'amount'));
+        await showView(app, view);
         const [cat, row, field, month] = pressed;
         const css = month
-          ? monthCell(cat, row, field, month)
+          ? cell(cat, row, field, month)
           : sparCell(cat.replace('spar_', ''), row, field);
         await modifiedClick(modifier, css);
         assert.deepEqual(await selectedRows(), [`${cat}:${row}:${month ?? '-'}`]);
@@ -417,22 +399,22 @@ describe('keyboard navigation and mouse selection', () => {
     }
 
     test('inside a three-row selection a description keeps the rows, an amount takes them', async () => {
-      await showView('jan');
-      await app.click(monthCell('sma_inkop', 4, 'amount'));
-      await modifiedClick('shift', monthCell('sma_inkop', 6, 'amount'));
-      await app.click(monthCell('sma_inkop', 5, 'desc'));
+      await showView(app, 'jan');
+      await app.click(cell('sma_inkop', 4, 'amount'));
+      await modifiedClick('shift', cell('sma_inkop', 6, 'amount'));
+      await app.click(cell('sma_inkop', 5, 'desc'));
       assert.deepEqual(
         await selectedRows(),
         [4, 5, 6].map((r) => `sma_inkop:${r}:jan`),
       );
       assert.deepEqual(await focused(), ['sma_inkop', 5, 'desc', 'jan']);
-      await app.click(monthCell('sma_inkop', 5, 'amount'));
+      await app.click(cell('sma_inkop', 5, 'amount'));
       assert.deepEqual(await selectedRows(), ['sma_inkop:5:jan']);
       assert.deepEqual((await marks()).sort(), rowsMarked('sma_inkop', [5]).sort());
     });
 
     test('in the savings sheet an amount inside a selection keeps the rows', async () => {
-      await showView('spar');
+      await showView(app, 'spar');
       await app.click(sparCell('insattning', 2, 'desc'));
       await modifiedClick('shift', sparCell('insattning', 4, 'amount'));
       await modifiedClick('ctrl', sparCell('insattning', 7, 'desc'));
@@ -453,19 +435,19 @@ describe('keyboard navigation and mouse selection', () => {
     });
 
     test('a selection of another month gives way to a click in the same column and row', async () => {
-      await showView('jan');
-      await app.click(monthCell('inkomst', 3, 'amount'));
-      await modifiedClick('shift', monthCell('inkomst', 5, 'amount'));
-      await showView('mar');
+      await showView(app, 'jan');
+      await app.click(cell('inkomst', 3, 'amount'));
+      await modifiedClick('shift', cell('inkomst', 5, 'amount'));
+      await showView(app, 'mar');
       assert.deepEqual(await marks(), [], 'January rows are not marked in March');
-      await app.click(monthCell('inkomst', 4, 'desc', 'mar'));
+      await app.click(cell('inkomst', 4, 'desc', 'mar'));
       assert.deepEqual(await selectedRows(), ['inkomst:4:mar']);
       assert.deepEqual((await marks()).sort(), rowsMarked('inkomst', [4]).sort());
     });
 
     test('keyboard moves make the reached cell the selection', async () => {
-      await showView('jan');
-      await app.click(monthCell('spar', 10, 'desc'));
+      await showView(app, 'jan');
+      await app.click(cell('spar', 10, 'desc'));
       await app.press(Key.ARROW_DOWN);
       assert.deepEqual(await selectedRows(), ['spar:11:jan']);
       assert.deepEqual((await marks()).sort(), rowsMarked('spar', [11]).sort());

@@ -3,79 +3,30 @@
 // a filled last row, and a savings-sum destination fed from a month row.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Key, launchApp, makeHomeWith, waitFor } from './harness.js';
-
-const NBSP = '\u00a0';
-const MINUS = '\u2212';
-const now = new Date();
-const YEAR = now.getFullYear();
-const YEAR_FILE = `slantfors-${YEAR}.json`;
-const TODAY = `${YEAR}-${String(now.getMonth() + 1).padStart(2, '0')}-${String(now.getDate()).padStart(2, '0')}`;
-const TODAY_SHORT = `${now.getDate()}/${now.getMonth() + 1}`;
+import { Key, launchApp, makeHomeWith } from './harness.js';
+import {
+  MINUS,
+  NBSP,
+  TODAY,
+  TODAY_SHORT,
+  enter,
+  gridIsSame,
+  humanClick,
+  inPage,
+  markGrid,
+  showView,
+  sparCell,
+  valueOf,
+  waitForYear,
+} from './ui-page.js';
 
 let app;
 
-const cell = (col, row, field) =>
-  `#content input[data-cat="spar_${col}"][data-row="${row}"][data-field="${field}"]`;
-const valueOf = (css) =>
-  app.script('return document.querySelector(arguments[0])?.value ?? null', css);
 const totals = () =>
   app.script(
     "return [...document.querySelectorAll('#content .cat-total')].map((t) => t.textContent)",
   );
 const bannerText = () => app.script("return document.getElementById('bottom-banner').textContent");
-const readYear = () => JSON.parse(app.readData(YEAR_FILE));
-
-function waitForYearFile(check, message) {
-  return waitFor(
-    () => {
-      if (!app.hasData(YEAR_FILE)) return false;
-      const data = readYear();
-      return check(data) ? data : false;
-    },
-    { message },
-  );
-}
-
-// A click held down a moment, so the cell's focus handling runs first.
-async function humanClick(css) {
-  const target = await app.find(css);
-  await app.driver
-    .actions({ async: true })
-    .move({ origin: target })
-    .press()
-    .pause(100)
-    .release()
-    .perform();
-}
-
-async function enter(css, text) {
-  await humanClick(css);
-  await app.typeKeys(text);
-  await app.press(Key.ENTER);
-}
-
-// Runs a function of the page's own store module (the instance the app uses).
-function withStore(body, ...args) {
-  return app
-    .asyncScript(
-      `const done = arguments[arguments.length - 1];
-       const args = Array.from(arguments).slice(0, -1);
-       import('./js/store.js')
-         .then((store) => done({ ok: true, value: (${body})(store, ...args) }))
-         .catch((error) => done({ ok: false, error: String(error) }));`,
-      ...args,
-    )
-    .then((answer) => {
-      if (!answer.ok) throw new Error(answer.error);
-      return answer.value;
-    });
-}
-
-const markGrid = () => app.script("document.querySelector('.month-grid').dataset.probe = 'same'");
-const gridIsSame = () =>
-  app.script("return document.querySelector('.month-grid')?.dataset.probe === 'same'");
-const showView = (view) => app.click(`.tab[data-view="${view}"]`);
 
 describe('savings sheet', () => {
   before(async () => {
@@ -123,39 +74,40 @@ describe('savings sheet', () => {
     );
     const identity = await app.script(
       'const c = document.querySelector(arguments[0]); return [c.dataset.cat, c.dataset.sparCol, c.dataset.catIdx, c.dataset.row, c.dataset.field];',
-      cell('insattning', 7, 'amount'),
+      sparCell('insattning', 7, 'amount'),
     );
     assert.deepEqual(identity, ['spar_insattning', 'insattning', '2', '7', 'amount']);
   });
 
   test('an amount updates its total and the summary bar in place, and is dated', async () => {
-    await markGrid();
-    await enter(cell('extra_in', 0, 'amount'), '2500,5');
-    assert.equal(await valueOf(cell('extra_in', 0, 'amount')), `2${NBSP}500,5`);
+    await markGrid(app);
+    await enter(app, sparCell('extra_in', 0, 'amount'), '2500,5');
+    assert.equal(await valueOf(app, sparCell('extra_in', 0, 'amount')), `2${NBSP}500,5`);
     assert.deepEqual(await totals(), ['0', `2${NBSP}500,5`, '0', '0']);
     assert.equal(
       await bannerText(),
       `TOTAL IN: 2${NBSP}500,5 krTOTAL UT: 0 krKVAR PÅ SPAR: 2${NBSP}500,5 kr`,
     );
-    assert.equal(await valueOf(cell('extra_in', 0, 'date')), TODAY_SHORT);
+    assert.equal(await valueOf(app, sparCell('extra_in', 0, 'date')), TODAY_SHORT);
     assert.equal(
       await app.script(
         'return document.querySelector(arguments[0]).title',
-        cell('extra_in', 0, 'date'),
+        sparCell('extra_in', 0, 'date'),
       ),
       '',
       'the automatic date sets no tooltip',
     );
-    assert.equal(await gridIsSame(), true, 'no redraw');
-    await waitForYearFile(
+    assert.equal(await gridIsSame(app), true, 'no redraw');
+    await waitForYear(
+      app,
       (d) => d.spar.extra_in[0].amount === 2500.5 && d.spar.extra_in[0].date === TODAY,
       'the savings amount on disk',
     );
   });
 
   test('withdrawals beyond the deposits make KVAR PÅ SPAR negative and red', async () => {
-    await enter(cell('staende', 0, 'amount'), '1000');
-    await enter(cell('uttag', 0, 'amount'), '4000');
+    await enter(app, sparCell('staende', 0, 'amount'), '1000');
+    await enter(app, sparCell('uttag', 0, 'amount'), '4000');
     assert.deepEqual(await totals(), [`1${NBSP}000`, `2${NBSP}500,5`, '0', `4${NBSP}000`]);
     const kvar = await app.script(
       "const k = document.querySelector('.summary-item.kvar'); return [k.className, k.textContent, getComputedStyle(k.querySelector('strong')).color]",
@@ -169,7 +121,7 @@ describe('savings sheet', () => {
       await app.script("return document.querySelector('.summary-item.ut strong').textContent"),
       `4${NBSP}000 kr`,
     );
-    await waitForYearFile((d) => d.spar.uttag[0].amount === 4000, 'the withdrawal on disk');
+    await waitForYear(app, (d) => d.spar.uttag[0].amount === 4000, 'the withdrawal on disk');
   });
 
   // A row with a description keeps its date when its amount goes to zero.
@@ -180,16 +132,20 @@ describe('savings sheet', () => {
   for (const { name, row, desc, dateAfter } of dateCases) {
     test(`a row ${name} when its amount is removed`, async () => {
       if (desc) {
-        await enter(cell('insattning', row, 'desc'), desc);
+        await enter(app, sparCell('insattning', row, 'desc'), desc);
       }
-      await enter(cell('insattning', row, 'amount'), '50');
-      assert.equal(await valueOf(cell('insattning', row, 'date')), TODAY_SHORT);
-      await humanClick(cell('insattning', row, 'amount'));
+      await enter(app, sparCell('insattning', row, 'amount'), '50');
+      assert.equal(await valueOf(app, sparCell('insattning', row, 'date')), TODAY_SHORT);
+      await humanClick(app, sparCell('insattning', row, 'amount'));
       await app.press(Key.BACK_SPACE);
       await app.press(Key.ENTER);
-      assert.equal(await valueOf(cell('insattning', row, 'amount')), '');
-      assert.equal(await valueOf(cell('insattning', row, 'date')), dateAfter ? TODAY_SHORT : '');
-      await waitForYearFile(
+      assert.equal(await valueOf(app, sparCell('insattning', row, 'amount')), '');
+      assert.equal(
+        await valueOf(app, sparCell('insattning', row, 'date')),
+        dateAfter ? TODAY_SHORT : '',
+      );
+      await waitForYear(
+        app,
         (d) =>
           d.spar.insattning[row].amount === 0 &&
           d.spar.insattning[row].desc === desc &&
@@ -200,20 +156,21 @@ describe('savings sheet', () => {
   }
 
   test('Backspace in a date cell clears the date', async () => {
-    const date = cell('insattning', 3, 'date');
+    const date = sparCell('insattning', 3, 'date');
     await app.script('document.querySelector(arguments[0]).focus()', date);
     await app.press(Key.BACK_SPACE);
-    assert.equal(await valueOf(date), '');
-    await waitForYearFile((d) => d.spar.insattning[3].date === '', 'the cleared date on disk');
+    assert.equal(await valueOf(app, date), '');
+    await waitForYear(app, (d) => d.spar.insattning[3].date === '', 'the cleared date on disk');
   });
 
   test('filling the last shown row grows its column', async () => {
-    await enter(cell('staende', 24, 'desc'), 'sista');
+    await enter(app, sparCell('staende', 24, 'desc'), 'sista');
     const rows = await app.script(
       "return [...document.querySelectorAll('#content .category-col')].map((c) => c.querySelectorAll('.entry-row').length)",
     );
     assert.deepEqual(rows, [26, 25, 25, 25]);
-    const data = await waitForYearFile(
+    const data = await waitForYear(
+      app,
       (d) => d.spar.staende.length === 26,
       'the grown column on disk',
     );
@@ -222,15 +179,15 @@ describe('savings sheet', () => {
   });
 
   test('a savings-sum destination shows the year sum of its month row and stays read-only', async () => {
-    await withStore((store) => {
+    await inPage(app, (store) => {
       const data = store.getData();
       data.months.jan.inkomst[1].amount = 100.1;
       data.months.jun.inkomst[1].amount = 200.2;
       data.months.dec.inkomst[1].amount = 0.1;
       store.addSparSum('inkomst', 1, 'extra_in', 2);
     });
-    await showView('spar');
-    const target = cell('extra_in', 2, 'amount');
+    await showView(app, 'spar');
+    const target = sparCell('extra_in', 2, 'amount');
     const look = () =>
       app.script(
         'const c = document.querySelector(arguments[0]); return [c.value, c.readOnly, c.classList.contains("linked"), getComputedStyle(c).color]',
@@ -240,12 +197,17 @@ describe('savings sheet', () => {
     assert.deepEqual(await totals(), [`1${NBSP}000`, `2${NBSP}800,9`, '0', `4${NBSP}000`]);
 
     // Clicked, typed into and left outside any pick mode: nothing changes.
-    await humanClick(target);
+    await humanClick(app, target);
     await app.typeKeys('9');
     await app.press(Key.TAB);
     assert.deepEqual(await look(), ['300,4', true, true, 'rgb(212, 118, 10)']);
-    assert.equal(await valueOf(cell('extra_in', 2, 'date')), '', 'no date for a destination');
-    const data = await waitForYearFile(
+    assert.equal(
+      await valueOf(app, sparCell('extra_in', 2, 'date')),
+      '',
+      'no date for a destination',
+    );
+    const data = await waitForYear(
+      app,
       (d) => d.sparSums.length === 1 && d.spar.extra_in[2].amount === 300.4,
       'the savings sum on disk',
     );
@@ -258,26 +220,27 @@ describe('savings sheet', () => {
     assert.equal(data.spar.extra_in[2].date, '');
 
     // Its source edited in a month sheet: the next drawing shows the new sum.
-    await showView('jun');
+    await showView(app, 'jun');
     await enter(
+      app,
       '#content input[data-cat="inkomst"][data-row="1"][data-field="amount"][data-month="jun"]',
       '1000',
     );
-    await showView('spar');
+    await showView(app, 'spar');
     assert.deepEqual((await look())[0], `1${NBSP}100,2`);
-    await waitForYearFile((d) => d.spar.extra_in[2].amount === 1100.2, 'the new sum on disk');
+    await waitForYear(app, (d) => d.spar.extra_in[2].amount === 1100.2, 'the new sum on disk');
   });
 
   test('the savings-sum pick mode ends with a press on a savings amount cell', async () => {
     const source =
       '#content input[data-cat="stora_inkop"][data-row="6"][data-field="amount"][data-month="mar"]';
-    await showView('mar');
-    await enter(source, '750');
-    await humanClick(source);
+    await showView(app, 'mar');
+    await enter(app, source, '750');
+    await humanClick(app, source);
     await app.click('#btn-spar-sum');
-    await showView('spar');
-    const target = cell('uttag', 5, 'amount');
-    await humanClick(target);
+    await showView(app, 'spar');
+    const target = sparCell('uttag', 5, 'amount');
+    await humanClick(app, target);
     const state = await app.script(
       'const c = document.querySelector(arguments[0]); return [c.value, c.readOnly, c.classList.contains("linked"), document.activeElement === c];',
       target,
@@ -287,7 +250,8 @@ describe('savings sheet', () => {
       ['750', true, true, false],
       'the press made a destination, not a focus',
     );
-    const data = await waitForYearFile(
+    const data = await waitForYear(
+      app,
       (d) => d.sparSums.some((sum) => sum.targetCol === 'uttag' && sum.targetRow === 5),
       'the new savings sum on disk',
     );

@@ -6,6 +6,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key, launchApp } from './harness.js';
 import {
+  NBSP,
   READY_MONTH,
   YEAR,
   cell,
@@ -13,6 +14,7 @@ import {
   inPage,
   readYear,
   selectRows,
+  showView,
   sparCell,
   textOf,
   valueOf,
@@ -20,7 +22,6 @@ import {
   yearDocument,
 } from './ui-page.js';
 
-const NBSP = '\u00a0';
 const LINK_STATUS = 'Klicka på en belopps-ruta (även i annan flik)';
 const SPAR_STATUS = 'Gå till SPAR-fliken och klicka på en belopps-ruta';
 
@@ -52,7 +53,6 @@ let app;
 
 const descs = (data, catId, row) =>
   Object.values(data.months).map((month) => month[catId][row].desc);
-const clickTab = (view) => app.click(`.tab[data-view="${view}"]`);
 const toolbarState = () =>
   app.script(
     `const b = (id) => document.getElementById(id);
@@ -140,12 +140,12 @@ describe('toolbar', () => {
 
     // The same row in another month is the source itself: no link, the cell
     // takes the focus and the mode waits on.
-    await clickTab('feb');
+    await showView(app, 'feb');
     await app.click(cell('inkomst', 0, 'amount', 'feb'));
     assert.equal(await app.script('return document.activeElement?.dataset.month ?? null'), 'feb');
     assert.equal((await toolbarState()).linkActive, true);
 
-    await clickTab('spar');
+    await showView(app, 'spar');
     await app.click(sparCell('extra_in', 3, 'amount'));
     const data = await waitForYear(app, (d) => d.links.length === 1, 'the link on disk');
     assert.deepEqual(data.links, [
@@ -185,7 +185,7 @@ describe('toolbar', () => {
     await app.click('#btn-remove-link');
     const removed = await waitForYear(app, (d) => d.links.length === 0, 'the removed link on disk');
     assert.equal(removed.spar.extra_in[3].amount, 0);
-    await clickTab('jan');
+    await showView(app, 'jan');
   });
 
   test('a savings sum follows its source after an edit', async () => {
@@ -198,7 +198,7 @@ describe('toolbar', () => {
       sparActive: true,
       status: SPAR_STATUS,
     });
-    await clickTab('spar');
+    await showView(app, 'spar');
     await app.click(sparCell('staende', 0, 'amount'));
     let data = await waitForYear(app, (d) => d.sparSums.length === 1, 'the savings sum on disk');
     assert.deepEqual(data.sparSums, [
@@ -209,11 +209,11 @@ describe('toolbar', () => {
     assert.equal((await toolbarState()).status, '');
 
     // A third month's deposit: the destination shows the new year total.
-    await clickTab('mar');
+    await showView(app, 'mar');
     await app.click(cell('spar', 0, 'amount', 'mar'));
     await app.typeKeys('500,5');
     await app.press(Key.ENTER);
-    await clickTab('spar');
+    await showView(app, 'spar');
     assert.equal(await valueOf(app, sparCell('staende', 0, 'amount')), `2${NBSP}500,5`);
     data = await waitForYear(
       app,
@@ -221,7 +221,7 @@ describe('toolbar', () => {
       'the new sum on disk',
     );
     assert.equal(data.months.mar.spar[0].amount, 500.5);
-    await clickTab('jan');
+    await showView(app, 'jan');
   });
 
   test('the status line with both pick modes on', async () => {
@@ -257,7 +257,7 @@ describe('toolbar', () => {
     assert.equal(data.links.length, 0);
 
     // "- SUMMA TILL SPAR" from the source row removes every sum out of it.
-    await clickTab('jan');
+    await showView(app, 'jan');
     await app.click(cell('inkomst', 0, 'desc'));
     assert.deepEqual(await inPage(app, (store) => store.getSelectedCell()), {
       catId: 'inkomst',

@@ -1,18 +1,26 @@
-// Helpers shared by the end-to-end tests of the toolbar, clipboard, header,
-// overlays and backdrop: year documents prepared on disk before a launch,
-// cell selectors, and calls into the page's own modules.
+// Helpers shared by the end-to-end tests of the interface: year documents
+// prepared on disk before a launch, cell selectors, clicks and entries made
+// as a person makes them, and calls into the page's own modules.
 import { execFile, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { createDefaultData } from '../../ui/js/calculator.js';
-import { makeHomeWith, waitFor } from './harness.js';
+import { Key, makeHomeWith, waitFor } from './harness.js';
 
 const run = promisify(execFile);
 
-export const YEAR = new Date().getFullYear();
+const now = new Date();
+export const YEAR = now.getFullYear();
 export const yearFile = (year = YEAR) => `slantfors-${year}.json`;
+// Today as a row stores its date, and as a date cell shows it.
+export const TODAY = `${YEAR}-${String(now.getMonth() + 1).padStart(2, '0')}-${String(now.getDate()).padStart(2, '0')}`;
+export const TODAY_SHORT = `${now.getDate()}/${now.getMonth() + 1}`;
+
+// Amounts are shown with a no-break space between thousands and a true minus.
+export const NBSP = '\u00a0';
+export const MINUS = '\u2212';
 
 export const cell = (cat, row, field, month = 'jan') =>
   `#content input[data-cat="${cat}"][data-row="${row}"][data-field="${field}"][data-month="${month}"]`;
@@ -46,6 +54,34 @@ export function homeWithYears(documents = [], settings = {}) {
 }
 
 export const READY_MONTH = "return !!document.querySelector('.month-grid')";
+
+export const showView = (app, view) => app.click(`.tab[data-view="${view}"]`);
+
+// A click as a person makes it: the button stays down a moment, long enough
+// for the cell's focus handling to run before the release.
+export async function humanClick(app, css) {
+  const target = await app.find(css);
+  await app.driver
+    .actions({ async: true })
+    .move({ origin: target })
+    .press()
+    .pause(150)
+    .release()
+    .perform();
+}
+
+/** Clicks a cell, types, and leaves it with Enter. */
+export async function enter(app, css, text) {
+  await app.click(css);
+  await app.typeKeys(text);
+  await app.press(Key.ENTER);
+}
+
+// Marks the drawn grid so that a later check can tell whether it was rebuilt.
+export const markGrid = (app) =>
+  app.script("document.querySelector('.month-grid').dataset.probe = 'same'");
+export const gridIsSame = (app) =>
+  app.script("return document.querySelector('.month-grid')?.dataset.probe === 'same'");
 
 /**
  * Runs `body(store, renderer, app, ...args)` in the page with the modules the

@@ -3,12 +3,9 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchApp, makeHomeWith, waitFor } from './harness.js';
+import { MINUS, NBSP, YEAR, readYear, showView, yearFile } from './ui-page.js';
 import { MONTHS, createDefaultData, formatKr } from '../../ui/js/calculator.js';
 
-const NBSP = '\u00a0';
-const MINUS = '\u2212';
-const YEAR = new Date().getFullYear();
-const YEAR_FILE = `slantfors-${YEAR}.json`;
 const CHECK = '\u2713';
 
 // Several categories (one named with markup), amounts spread over the
@@ -45,8 +42,6 @@ const DOCUMENT = yearDocument();
 
 let app;
 
-const showView = (view) => app.click(`.tab[data-view="${view}"]`);
-
 // The overview as text: one array per row, a cell as [text, classes].
 const overview = () =>
   app.script(`return [...document.querySelectorAll('#content .tot-table > .tot-row')].map((row) =>
@@ -60,7 +55,7 @@ describe('year overview', () => {
       lastView: 'tot',
     });
     app = await launchApp({
-      home: makeHomeWith({ 'settings.json': settings, [YEAR_FILE]: JSON.stringify(DOCUMENT) }),
+      home: makeHomeWith({ 'settings.json': settings, [yearFile()]: JSON.stringify(DOCUMENT) }),
       ready: "return !!document.querySelector('#content .tot-table')",
     });
   });
@@ -91,7 +86,7 @@ describe('year overview', () => {
   test('each month row matches the totals of its month sheet', async () => {
     const rows = await overview();
     for (const [i, month] of MONTHS.entries()) {
-      await showView(month);
+      await showView(app, month);
       const sheetTotals = await app.script(
         "return [...document.querySelectorAll('#content .cat-total')].map((t) => t.textContent)",
       );
@@ -101,7 +96,7 @@ describe('year overview', () => {
         `the ${month} row`,
       );
     }
-    await showView('tot');
+    await showView(app, 'tot');
   });
 
   test('the total row and the summary bar sum the year', async () => {
@@ -148,12 +143,12 @@ describe('year overview', () => {
   });
 
   test('a month marked completed shows its check mark at the next drawing', async () => {
-    await showView('feb');
+    await showView(app, 'feb');
     await app.click('.month-complete-btn');
-    await showView('tot');
+    await showView(app, 'tot');
     const labels = (await overview()).slice(1, 13).map(([, cells]) => cells[0][0]);
     assert.deepEqual(labels.slice(0, 3), [`JAN ${CHECK}`, `FEB ${CHECK}`, 'MAR']);
-    await waitFor(() => JSON.parse(app.readData(YEAR_FILE)).completedMonths.feb === true, {
+    await waitFor(() => readYear(app).completedMonths.feb === true, {
       message: 'the completed month on disk',
     });
   });
@@ -169,7 +164,7 @@ describe('year overview', () => {
     );
 
   test('long amounts are shown whole in the month sheet and the overview', async () => {
-    await showView('jan');
+    await showView(app, 'jan');
     assert.deepEqual(
       await app.script(
         `return ['mat_tobak'].flatMap((cat) => [0, 1].map((row) =>
@@ -178,9 +173,9 @@ describe('year overview', () => {
       [`1${NBSP}243,9`, `1${NBSP}184,5`],
     );
     assert.deepEqual(await cutOff('#content input.cell-amount'), []);
-    await showView('mar');
+    await showView(app, 'mar');
     assert.deepEqual(await cutOff('#content input.cell-amount'), []);
-    await showView('tot');
+    await showView(app, 'tot');
     assert.deepEqual(await cutOff('#content .tot-cell:not(.tot-month-cell)'), []);
   });
 
