@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { createDefaultData } from '../../ui/js/calculator.js';
+import { createDefaultData, createEmptyEntry } from '../../ui/js/calculator.js';
 import { Key, makeHomeWith, waitFor } from './harness.js';
 
 const run = promisify(execFile);
@@ -35,6 +35,7 @@ export function yearDocument(year, rows = [], extra = {}) {
   const data = createDefaultData(year);
   for (const [month, catId, row, values] of rows) {
     const entries = month === 'spar' ? data.spar[catId] : data.months[month][catId];
+    while (entries.length <= row) entries.push(createEmptyEntry());
     Object.assign(entries[row], values);
   }
   return Object.assign(data, extra);

@@ -88,6 +88,10 @@ export function render() {
   applySparSums();
   updateTabs();
   const { scrollTop, scrollLeft } = content;
+  // A sheet drawn from its top shows its first rows at once and the rest of a
+  // long column a moment later; one that must come back to a scrolled place is
+  // drawn whole, since the offset needs the full height.
+  startDrawing({ deferRows: scrollTop === 0 });
   discarding = true;
   try {
     content.replaceChildren();
@@ -129,6 +133,7 @@ export function calcVisibleRows(entries) {
 // month marks only cells of that month, so a selection left behind in
 // another month never lights up rows of the sheet now shown.
 export function updateSelectionUI() {
+  drawing.marksDrawn = true;
   for (const input of document.querySelectorAll('input.selected'))
     input.classList.remove('selected');
   const cells = document.querySelectorAll('input[data-cat]');
@@ -182,6 +187,7 @@ export function renderMonth(container, banner, data, month) {
   container.append(grid);
 
   banner.replaceChildren(buildSummaryHtml(summary));
+  drawDeferredRows();
 }
 
 // The three items of the summary bar, as nodes (amounts are numbers, but the
@@ -248,20 +254,68 @@ function buildCategoryColumn(sheet, category, position, summary) {
   // empty row to grow into at the next redraw.
   while (entries.length < shownRows) entries.push(createEmptyEntry());
 
-  for (let row = 0; row < shownRows; row += 1) {
+  const drawRow = (row) => {
     const entry = entries[row];
     const readOnly = isLinkedTarget(category.id, row) || isMergeTarget(category.id, row);
     const onChange = rowChangeHandler(sheet, entry, row === shownRows - 1);
-    column.append(
-      createEntryRow(entry, category.id, position, row, sheet.month, readOnly, onChange),
-    );
-  }
+    return createEntryRow(entry, category.id, position, row, sheet.month, readOnly, onChange);
+  };
+  const drawnNow = drawing.deferRows ? Math.min(shownRows, FIRST_ROWS) : shownRows;
+  for (let row = 0; row < drawnNow; row += 1) column.append(drawRow(row));
 
   const total = element('div', 'cat-total', formatKr(summary.catTotals[category.id] ?? 0));
   total.dataset.catId = category.id;
   column.append(total);
-  fitAmountColumn(column);
+  if (drawnNow < shownRows) {
+    drawing.pending.push({ column, total, drawRow, next: drawnNow, end: shownRows });
+  }
+  fitAmountColumn(column, entries);
   return column;
+}
+
+// ---------------------------------------------------------------------------
+// Long columns
+//
+// Building a text field costs the engine several microseconds, so a month of
+// twenty columns of two hundred rows would hold up its first frame for most
+// of a second. Rows past the first screenful are added in slices between
+// frames instead; a newer redraw drops what an older one had left to add.
+
+const FIRST_ROWS = 60;
+const ROWS_PER_SLICE = 400;
+
+let drawing = { generation: 0, deferRows: false, pending: [], marksDrawn: false };
+
+function startDrawing({ deferRows }) {
+  drawing = { generation: drawing.generation + 1, deferRows, pending: [], marksDrawn: false };
+}
+
+function drawDeferredRows() {
+  const { generation, pending } = drawing;
+  if (pending.length === 0) return;
+  const slice = () => {
+    if (generation !== drawing.generation) return;
+    let budget = ROWS_PER_SLICE;
+    while (budget > 0 && pending.length > 0) {
+      const job = pending[0];
+      const rows = document.createDocumentFragment();
+      while (budget > 0 && job.next < job.end) {
+        rows.append(job.drawRow(job.next));
+        job.next += 1;
+        budget -= 1;
+      }
+      job.column.insertBefore(rows, job.total);
+      if (job.next === job.end) {
+        pending.shift();
+        fitAmountColumn(job.column);
+      }
+    }
+    // Rows that arrive once the marks have been drawn for this sheet carry them
+    // too; right after a redraw no cell is marked, and later rows keep it so.
+    if (drawing.marksDrawn) updateSelectionUI();
+    if (pending.length > 0) setTimeout(slice, 0);
+  };
+  setTimeout(slice, 0);
 }
 
 // The change callback of one drawn row: store, save later, refresh the
@@ -591,12 +645,15 @@ function amountText(amount) {
 // the count into a width and lets the description give way.
 const AMOUNT_MIN_CHARS = 6;
 
-function fitAmountColumn(column) {
+// Measured on the column's entries when they are at hand (rows of a long column
+// may not be drawn yet), otherwise on the amounts its cells show.
+function fitAmountColumn(column, entries) {
   if (!column) return;
+  const texts = entries
+    ? entries.map((entry) => amountText(entry.amount))
+    : [...column.querySelectorAll('input.cell-amount')].map((input) => input.value);
   let chars = AMOUNT_MIN_CHARS;
-  for (const input of column.querySelectorAll('input.cell-amount')) {
-    chars = Math.max(chars, input.value.length);
-  }
+  for (const text of texts) chars = Math.max(chars, text.length);
   column.style.setProperty('--amount-chars', String(chars));
 }
 
