@@ -5,7 +5,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { Key, launchApp, sleep } from './harness.js';
+import { Key, launchApp, sleep, waitFor } from './harness.js';
 import {
   MINUS,
   NBSP,
@@ -29,8 +29,8 @@ import {
 let app;
 let backupDir;
 
-const backupText = () =>
-  fs.readFileSync(path.join(backupDir, 'Slantfors Backup', yearFile()), 'utf8');
+const backupPath = () => path.join(backupDir, 'Slantfors Backup', yearFile());
+const backupText = () => fs.readFileSync(backupPath(), 'utf8');
 
 describe('month sheet', () => {
   before(async () => {
@@ -114,7 +114,10 @@ describe('month sheet', () => {
       'the amount on disk',
     );
     assert.deepEqual(data.months.jan.inkomst[0], { desc: '', amount: 1234.5, date: TODAY });
-    assert.equal(backupText(), app.readData(yearFile()), 'the backup copy equals the year file');
+    // The copy is written just after the year file, within the same save.
+    await waitFor(() => fs.existsSync(backupPath()) && backupText() === app.readData(yearFile()), {
+      message: 'the backup copy to equal the year file',
+    });
 
     // An expense turns KVAR negative; still no redraw.
     await enter(app, cell('fasta_utgifter', 0, 'amount'), '2000');
