@@ -363,16 +363,7 @@ function startRename(header, category) {
     editRow.append(remove);
   }
 
-  input.addEventListener('keydown', (event) => {
-    if (event.key === 'Enter') {
-      event.preventDefault();
-      input.blur();
-    } else if (event.key === 'Escape') {
-      event.preventDefault();
-      input.value = category.name;
-      input.blur();
-    }
-  });
+  endEditOnEnterOrEscape(input, category.name);
   input.addEventListener('blur', () => {
     if (finished || !isLive(input)) return;
     finished = true;
@@ -384,6 +375,17 @@ function startRename(header, category) {
   header.replaceChildren(editRow);
   input.focus();
   input.select();
+}
+
+// Enter keeps what was typed and Escape puts `original` back; either way the
+// edit ends by leaving the field, whose blur handler then acts once.
+function endEditOnEnterOrEscape(input, original) {
+  input.addEventListener('keydown', (event) => {
+    if (event.key !== 'Enter' && event.key !== 'Escape') return;
+    event.preventDefault();
+    if (event.key === 'Escape') input.value = original;
+    input.blur();
+  });
 }
 
 function buildAddControl() {
@@ -405,16 +407,7 @@ function startAddCategory(slot, button) {
   input.placeholder = 'Namn...';
 
   let finished = false;
-  input.addEventListener('keydown', (event) => {
-    if (event.key === 'Enter') {
-      event.preventDefault();
-      input.blur();
-    } else if (event.key === 'Escape') {
-      event.preventDefault();
-      input.value = '';
-      input.blur();
-    }
-  });
+  endEditOnEnterOrEscape(input, '');
   input.addEventListener('blur', () => {
     if (finished || !isLive(input)) return;
     finished = true;
