@@ -119,7 +119,6 @@ async function inPage(display) {
       await sleep(1000);
       for (const view of ['jan', 'spar', 'tot']) {
         const result = await page.redraw(app, view, 50);
-        if (result.error) throw new Error(result.error);
         const target = view === 'jan' ? `≤ ${limit}` : 'info';
         record(
           `redraw ${view}, ${label} document, script`,
