@@ -106,6 +106,8 @@ export function edits(app, count) {
         const cell = cells[i % cells.length];
         cell.focus();
         cell.value = String(i + 1);
+        // As typed: the first input of a cell takes an undo snapshot.
+        cell.dispatchEvent(new Event('input', { bubbles: true }));
         cell.blur();
         if (i % 20 === 0) await new Promise((resolve) => setTimeout(resolve, 0));
       }

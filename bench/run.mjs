@@ -7,7 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { ensureDisplay, launchApp, makeHome, sleep } from '../tests/e2e/harness.js';
-import { coldStarts, idleMemory } from './startup.mjs';
+import { coldStarts, idleMemory, median } from './startup.mjs';
 import { treePssMiB } from './process-tree.mjs';
 import { defaultDocument, largeDocument } from './documents.mjs';
 import * as page from './in-page.mjs';
@@ -53,8 +53,7 @@ const record = (name, value, unit, target, ok) => {
   );
 };
 
-async function startupAndMemory(display) {
-  const appHome = homeWith(defaultDocument(YEAR));
+function subjects(display) {
   const floorHome = makeHome();
   const floor = {
     name: 'floor',
@@ -73,10 +72,14 @@ async function startupAndMemory(display) {
     name: 'app',
     binary: APP,
     args: [],
-    env: environment(appHome, display, { SLANTFORS_MARK_FIRST_SHEET: '1' }),
+    env: environment(homeWith(defaultDocument(YEAR)), display, { SLANTFORS_MARK_FIRST_SHEET: '1' }),
     marker: /first sheet drawn/,
   };
+  return { floor, floorNoCompositing, app };
+}
 
+async function startup(display) {
+  const { floor, floorNoCompositing, app } = subjects(display);
   const cold = await coldStarts([floor, app, floorNoCompositing], COLD_RUNS);
   record('cold start, floor (default settings)', cold.floor, 'ms', 'reference', true);
   record(
@@ -89,12 +92,40 @@ async function startupAndMemory(display) {
   record('cold start, app (exec → first sheet painted)', cold.app, 'ms', '', true);
   const startRatio = cold.app / cold.floor;
   record('cold start, app ÷ floor', startRatio, 'x', '≤ 0.90', startRatio <= 0.9);
+}
 
+async function memory(display) {
+  const { floor, app } = subjects(display);
   const floorPss = await idleMemory(floor, 3);
   const appPss = await idleMemory(app, 3);
   record('idle PSS, floor (process tree)', floorPss, 'MiB', 'reference', true);
   record('idle PSS, app (process tree)', appPss, 'MiB', '', true);
   record('idle PSS, app ÷ floor', appPss / floorPss, 'x', '≤ 0.60', appPss / floorPss <= 0.6);
+  await editGrowth();
+}
+
+// The engine frees memory in its own time: each side of the comparison is the
+// median of several readings a second apart, on an app that has done nothing else.
+async function settledPss(pid) {
+  const readings = [];
+  for (let i = 0; i < 7; i++) {
+    await sleep(1000);
+    readings.push(treePssMiB(pid));
+  }
+  return median(readings);
+}
+
+async function editGrowth() {
+  const app = await launchApp({ home: homeWith(defaultDocument(YEAR)), binary: APP });
+  try {
+    await sleep(2000);
+    const before = await settledPss(app.appPid());
+    await page.edits(app, 200);
+    const growth = (await settledPss(app.appPid())) - before;
+    record('PSS growth after 200 edits', growth, 'MiB', '≤ 10', growth <= 10);
+  } finally {
+    await app.quit({ how: 'SIGTERM' });
+  }
 }
 
 function floorRebuild(display) {
@@ -146,12 +177,6 @@ async function inPage(display) {
         record('commit of one amount cell', commit, 'ms', '≤ 2', commit <= 2);
         const snapshot = await page.snapshotAtFull(app, 30);
         record('snapshot with 50 held, default document', snapshot, 'ms', '≤ 2', snapshot <= 2);
-
-        const before = treePssMiB(app.appPid());
-        await page.edits(app, 200);
-        await sleep(2000);
-        const growth = treePssMiB(app.appPid()) - before;
-        record('PSS growth after 200 edits', growth, 'MiB', '≤ 10', growth <= 10);
       }
     } finally {
       await app.quit({ how: 'SIGTERM' });
@@ -195,9 +220,18 @@ function writeResults() {
   console.log('\n' + lines.join('\n'));
 }
 
+// `node bench/run.mjs [sizes] [startup] [memory] [page]` runs only the parts named;
+// the results file is written only after a full run.
+const PARTS = { sizes, startup, memory, page: inPage };
+const asked = process.argv.slice(2);
+const unknown = asked.filter((name) => !(name in PARTS));
+if (unknown.length) {
+  console.error(`unknown part ${unknown.join(', ')}; parts are ${Object.keys(PARTS).join(', ')}`);
+  process.exit(2);
+}
 const display = await ensureDisplay();
-sizes();
-await startupAndMemory(display);
-await inPage(display);
-writeResults();
+for (const [name, part] of Object.entries(PARTS)) {
+  if (asked.length === 0 || asked.includes(name)) await part(display);
+}
+if (asked.length === 0) writeResults();
 process.exit(0);

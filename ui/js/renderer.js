@@ -260,7 +260,7 @@ function buildCategoryColumn(sheet, category, position, summary) {
     const onChange = rowChangeHandler(sheet, entry, row === shownRows - 1);
     return createEntryRow(entry, category.id, position, row, sheet.month, readOnly, onChange);
   };
-  const drawnNow = drawing.deferRows ? Math.min(shownRows, FIRST_ROWS) : shownRows;
+  const drawnNow = drawing.deferRows ? Math.min(shownRows, firstRows()) : shownRows;
   for (let row = 0; row < drawnNow; row += 1) column.append(drawRow(row));
 
   const total = element('div', 'cat-total', formatKr(summary.catTotals[category.id] ?? 0));
@@ -281,8 +281,12 @@ function buildCategoryColumn(sheet, category, position, summary) {
 // of a second. Rows past the first screenful are added in slices between
 // frames instead; a newer redraw drops what an older one had left to add.
 
-const FIRST_ROWS = 60;
 const ROWS_PER_SLICE = 400;
+// No entry row is drawn shorter than this many pixels.
+const MIN_ROW_HEIGHT = 18;
+// Enough rows to fill the window's height however little room the frame
+// leaves, and never fewer than a short window's sheet.
+const firstRows = () => Math.max(30, Math.ceil((globalThis.innerHeight || 0) / MIN_ROW_HEIGHT));
 
 let drawing = { generation: 0, deferRows: false, pending: [], marksDrawn: false };
 

@@ -8,6 +8,7 @@
 #include "app/commands.hh"
 #include "shell/folder_dialog.hh"
 #include "shell/gobject_ptr.hh"
+#include "shell/page_value.hh"
 
 namespace slantfors {
 namespace {
@@ -18,12 +19,6 @@ void return_json(JSCContext* context, WebKitScriptMessageReply* reply, const jso
     const std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
     GObjectPtr<JSCValue> result(jsc_value_new_from_json(context, text.c_str()));
     webkit_script_message_reply_return_value(reply, result.get());
-}
-
-json read_message(JSCValue* message) {
-    GCharPtr text(jsc_value_to_json(message, 0));
-    if (!text) return json();
-    return json::parse(text.get(), nullptr, /*allow_exceptions=*/false);
 }
 
 void answer_invoke(JSCValue* message, const json& request, WebKitScriptMessageReply* reply) {
@@ -70,7 +65,7 @@ Bridge::Bridge(WebKitUserContentManager* content_manager, GtkWindow* dialog_pare
 gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message,
                             WebKitScriptMessageReply* reply, gpointer self) {
     auto* bridge = static_cast<Bridge*>(self);
-    const json request = read_message(message);
+    const json request = read_page_value(message);
     const std::string kind =
         request.is_object() && request.contains("kind") && request["kind"].is_string()
             ? request["kind"].get<std::string>()

@@ -83,19 +83,21 @@ class Application {
     std::string start() {
         if (!m_bridge.ok()) return "the page bridge could not be registered";
         if (!m_view) return "the web view could not be created";
+        g_signal_connect_swapped(m_view, "close",
+                                 G_CALLBACK(+[](Application* app) { app->request_close(); }), this);
+        g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                         nullptr);
+        // The web process starts with the first load; building the menu and
+        // showing the window meanwhile keeps both cores busy at start.
+        webkit_web_view_load_uri(m_view, start_uri().c_str());
+
         GtkWidget* menu_bar = build_menu_bar(m_accel_group.get(), menu_actions());
         if (!menu_bar) return "the application menu could not be built";
         gtk_window_add_accel_group(m_window.gtk(), m_accel_group.get());
         m_window.set_contents(menu_bar, GTK_WIDGET(m_view));
         m_window.on_close_requested([this] { request_close(); });
-        g_signal_connect_swapped(m_view, "close",
-                                 G_CALLBACK(+[](Application* app) { app->request_close(); }), this);
-        g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
-                         nullptr);
         g_unix_signal_add(SIGTERM, on_quit_signal, this);
         g_unix_signal_add(SIGINT, on_quit_signal, this);
-
-        webkit_web_view_load_uri(m_view, start_uri().c_str());
         m_window.show();
         gtk_widget_grab_focus(GTK_WIDGET(m_view));
         return {};
