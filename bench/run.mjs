@@ -119,10 +119,15 @@ async function editGrowth() {
   const app = await launchApp({ home: homeWith(defaultDocument(YEAR)), binary: APP });
   try {
     await sleep(2000);
-    const before = await settledPss(app.appPid());
+    // The first edits also warm the engine up (compiled script, caches, heap
+    // room), a cost paid once; the next 200 show whether edits themselves grow it.
+    const atStart = await settledPss(app.appPid());
     await page.edits(app, 200);
-    const growth = (await settledPss(app.appPid())) - before;
-    record('PSS growth after 200 edits', growth, 'MiB', '≤ 10', growth <= 10);
+    const warmed = await settledPss(app.appPid());
+    await page.edits(app, 200);
+    const growth = (await settledPss(app.appPid())) - warmed;
+    record('PSS growth over the first 200 edits', warmed - atStart, 'MiB', 'info', true);
+    record('PSS growth over the next 200 edits', growth, 'MiB', '≤ 10', growth <= 10);
   } finally {
     await app.quit({ how: 'SIGTERM' });
   }

@@ -616,7 +616,6 @@ function makeCell(kind, field, { catId, catIdx, rowIdx, month }) {
   const input = element('input', `cell ${kind}`);
   input.type = 'text';
   input.spellcheck = false;
-  input.autocomplete = 'off';
   input.dataset.cat = catId;
   input.dataset.catIdx = String(catIdx);
   input.dataset.row = String(rowIdx);

@@ -31,6 +31,25 @@ WebKitSettings* create_settings() {
     return settings;
 }
 
+// The engine's default memory limit is the machine's memory (at most 3 GB), so
+// on a desktop the web process never feels pressure and what every discarded
+// sheet leaves behind stays resident: 600 redraws of a month left it 155 MiB
+// larger. Past half of this limit it collects, trims its caches and drops
+// compiled script, looking every few seconds; that held the same 600 redraws
+// to 32 MiB. A year of 20 columns of 200 rows a month sits above that level
+// and pays a collection every few seconds, which lengthened its longest pause
+// between frames from 39 to 56 ms; smaller years stay below it. The process
+// is never killed for its size: it holds the edits not yet saved.
+WebKitMemoryPressureSettings* memory_pressure_settings() {
+    constexpr guint kMemoryLimitMiB = 384;
+    constexpr double kCheckEverySeconds = 3;
+    WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(settings, kMemoryLimitMiB);
+    webkit_memory_pressure_settings_set_poll_interval(settings, kCheckEverySeconds);
+    webkit_memory_pressure_settings_set_kill_threshold(settings, 0);
+    return settings;
+}
+
 WebKitWebView* g_automation_view = nullptr;
 
 WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer) { return g_automation_view; }
@@ -48,8 +67,11 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 WebKitWebContext* create_web_context(bool automation) {
     GObjectPtr<WebKitWebsiteDataManager> data_manager(create_data_manager());
-    WebKitWebContext* context =
-        webkit_web_context_new_with_website_data_manager(data_manager.get());
+    WebKitMemoryPressureSettings* pressure = memory_pressure_settings();
+    auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager",
+                                                    data_manager.get(), "memory-pressure-settings",
+                                                    pressure, nullptr));
+    webkit_memory_pressure_settings_free(pressure);
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     register_asset_scheme(context);
     if (automation) {
