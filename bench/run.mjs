@@ -89,7 +89,7 @@ async function startup(display) {
     'reference',
     true,
   );
-  record('cold start, app (exec → first sheet painted)', cold.app, 'ms', '', true);
+  record('cold start, app (exec → first sheet painted)', cold.app, 'ms', 'info', true);
   const startRatio = cold.app / cold.floor;
   record('cold start, app ÷ floor', startRatio, 'x', '≤ 0.90', startRatio <= 0.9);
 }
@@ -99,7 +99,7 @@ async function memory(display) {
   const floorPss = await idleMemory(floor, 3);
   const appPss = await idleMemory(app, 3);
   record('idle PSS, floor (process tree)', floorPss, 'MiB', 'reference', true);
-  record('idle PSS, app (process tree)', appPss, 'MiB', '', true);
+  record('idle PSS, app (process tree)', appPss, 'MiB', 'info', true);
   record('idle PSS, app ÷ floor', appPss / floorPss, 'x', '≤ 0.60', appPss / floorPss <= 0.6);
   await editGrowth();
 }

@@ -282,11 +282,11 @@ function buildCategoryColumn(sheet, category, position, summary) {
 // frames instead; a newer redraw drops what an older one had left to add.
 
 const ROWS_PER_SLICE = 400;
-// No entry row is drawn shorter than this many pixels.
-const MIN_ROW_HEIGHT = 18;
-// Enough rows to fill the window's height however little room the frame
-// leaves, and never fewer than a short window's sheet.
-const firstRows = () => Math.max(30, Math.ceil((globalThis.innerHeight || 0) / MIN_ROW_HEIGHT));
+// The height of an entry row in pixels.
+const ROW_HEIGHT = 20;
+// Rows for the window's whole height, though the frame around the sheet takes
+// a good part of it, and never fewer than a short window's sheet.
+const firstRows = () => Math.max(30, Math.ceil((globalThis.innerHeight || 0) / ROW_HEIGHT));
 
 let drawing = { generation: 0, deferRows: false, pending: [], marksDrawn: false };
 
