@@ -77,7 +77,7 @@ describe('palettes', () => {
       COLOURS.map((row) => row[3]),
     );
     const font = await app.script('return getComputedStyle(document.body).fontFamily');
-    assert.match(font, /^"?Cascadia Code"?, "?Courier New"?, monospace$/);
+    assert.match(font, /^"?Courier New"?, monospace$/);
   });
 
   for (const [name, value] of [

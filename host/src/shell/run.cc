@@ -15,6 +15,7 @@
 #include "shell/asset_scheme.hh"
 #include "shell/bridge.hh"
 #include "shell/compat.hh"
+#include "shell/font_families.hh"
 #include "shell/gobject_ptr.hh"
 #include "shell/main_window.hh"
 #include "shell/menu_bar.hh"
@@ -75,6 +76,7 @@ class Application {
           m_bridge(m_content_manager.get(), m_window.gtk()),
           m_accel_group(gtk_accel_group_new()),
           m_context(create_web_context(options.automation)) {
+        add_font_stack_style(m_content_manager.get());
         m_view = create_web_view(m_context.get(), m_content_manager.get(), options.automation);
         m_bridge.set_web_view(m_view);
     }
