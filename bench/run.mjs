@@ -120,14 +120,26 @@ async function editGrowth() {
   try {
     await sleep(2000);
     // The first edits also warm the engine up (compiled script, caches, heap
-    // room), a cost paid once; the next 200 show whether edits themselves grow it.
+    // room), a cost paid once. After that, growth is read over three rounds of
+    // 200 edits; the engine's collections under its memory limit come at their
+    // own moments, so one round alone can swing either way.
     const atStart = await settledPss(app.appPid());
     await page.edits(app, 200);
-    const warmed = await settledPss(app.appPid());
-    await page.edits(app, 200);
-    const growth = (await settledPss(app.appPid())) - warmed;
-    record('PSS growth over the first 200 edits', warmed - atStart, 'MiB', 'info', true);
-    record('PSS growth over the next 200 edits', growth, 'MiB', '≤ 10', growth <= 10);
+    let before = await settledPss(app.appPid());
+    record('PSS growth over the first 200 edits', before - atStart, 'MiB', 'info', true);
+    const rounds = [];
+    for (let round = 0; round < 3; round++) {
+      await page.edits(app, 200);
+      const after = await settledPss(app.appPid());
+      rounds.push(after - before);
+      before = after;
+    }
+    const growth = median(rounds);
+    record('PSS growth per 200 edits after those', growth, 'MiB', '≤ 10', growth <= 10);
+    // Whether it levels off: the same app after 2000 edits in all.
+    await page.edits(app, 1200);
+    const total = (await settledPss(app.appPid())) - atStart;
+    record('PSS growth after 2000 edits in all', total, 'MiB', 'info', true);
   } finally {
     await app.quit({ how: 'SIGTERM' });
   }
