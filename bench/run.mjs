@@ -48,9 +48,7 @@ function environment(home, display, extra = {}) {
 const rows = [];
 const record = (name, value, unit, target, ok) => {
   rows.push({ name, value, unit, target, ok });
-  console.log(
-    `${name}: ${value.toFixed(unit === 'MiB' || unit === 'x' ? 2 : 2)} ${unit}  (${target})`,
-  );
+  console.log(`${name}: ${value.toFixed(2)} ${unit}  (${target})`);
 };
 
 function subjects(display) {

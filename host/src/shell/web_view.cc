@@ -38,8 +38,9 @@ WebKitSettings* create_settings() {
 // compiled script, looking every few seconds; that held the same 600 redraws
 // to 32 MiB. A year of 20 columns of 200 rows a month sits above that level
 // and pays a collection every few seconds, which lengthened its longest pause
-// between frames from 39 to 56 ms; smaller years stay below it. The process
-// is never killed for its size: it holds the edits not yet saved.
+// between frames from 39 to 56 ms; a year of ordinary size gets there only
+// after long use. The process is never killed for its size: it holds the
+// edits not yet saved.
 WebKitMemoryPressureSettings* memory_pressure_settings() {
     constexpr guint kMemoryLimitMiB = 384;
     constexpr double kCheckEverySeconds = 3;
