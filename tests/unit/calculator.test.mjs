@@ -4,6 +4,7 @@ import { calculator } from './ui-modules.mjs';
 
 const {
   parseAmount,
+  isAmountInRange,
   formatKr,
   rawAmount,
   roundTwoDecimals,
@@ -66,7 +67,14 @@ describe('parseAmount', () => {
     ['1\u200b2', 1], // U+200B is not white space: it ends the number
     ['1,234', 1.23],
     ['1,234,56', 1234.56],
-    ['1.234,56', 1.23],
+    // Where both marks occur the rightmost is the decimal mark, as in a
+    // spreadsheet's Swedish or English export.
+    ['1.234,56', 1234.56],
+    ['12,345.67', 12345.67],
+    ['1.234.567,89', 1234567.89],
+    ['1,234,567.5', 1234567.5],
+    ['-1.234,5', -1234.5],
+    ['1.234', 1.23], // points alone stay as typed
     ['12abc', 12],
     ['abc', 0],
     ['-50', -50],
@@ -80,7 +88,10 @@ describe('parseAmount', () => {
     ['0x10', 0],
     ['.', 0],
     ['-', 0],
-    [`${MINUS}50`, 0], // the display minus is not a sign the reader accepts
+    [`${MINUS}50`, -50], // the minus the app itself shows
+    [`${MINUS}1${NBSP}234,5`, -1234.5],
+    [`${MINUS}${MINUS}5`, 0],
+    [`5${MINUS}`, 5],
     ['1,005', 1],
     ['2,675', 2.68],
     ['0,125', 0.13],
@@ -119,6 +130,23 @@ describe('parseAmount', () => {
       assert.ok(Number.isFinite(parseAmount(text)), text);
     }
   });
+});
+
+describe('isAmountInRange', () => {
+  const cases = [
+    [0, true],
+    [1e12, true],
+    [-1e12, true],
+    [1e12 + 0.01, false],
+    [-1e12 - 1, false],
+    [1e308, false],
+    [NaN, false],
+    ['5', false],
+  ];
+  for (const [amount, expected] of cases) {
+    test(String(amount), () => assert.equal(isAmountInRange(amount), expected));
+  }
+
 });
 
 describe('roundTwoDecimals', () => {
@@ -169,10 +197,9 @@ describe('formatKr', () => {
       assert.equal(formatKr(value), expected));
   }
 
-  test('parseAmount reads the display form back for positive amounts only', () => {
+  test('parseAmount reads the display form back, negative amounts included', () => {
     for (const amount of twoDecimalAmounts()) {
-      if (amount > 0) assertSame(parseAmount(formatKr(amount)), amount, String(amount));
-      if (amount < 0) assertSame(parseAmount(formatKr(amount)), 0, String(amount));
+      assertSame(parseAmount(formatKr(amount)), amount === 0 ? 0 : amount, String(amount));
     }
   });
 });

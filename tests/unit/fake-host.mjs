@@ -16,6 +16,10 @@ export function installFakeHost(files = {}) {
 
   const host = {
     files: new Map(Object.entries(files)),
+    // The backup folder's files by name, as the host's mirror keeps them.
+    backup: new Map(),
+    // What save_data answers of its backup copy; a function of the call's args.
+    backupAnswer: () => ({ backup: 'written' }),
     calls: [],
     // command -> error text: that command fails with it until removed.
     failures: new Map(),
@@ -54,17 +58,32 @@ export function installFakeHost(files = {}) {
           if (text === UNREADABLE) throw NOT_UTF8;
           return text;
         }
-        case 'save_data':
+        case 'save_data': {
           host.files.set(yearFile(args.year), args.data);
-          return null;
+          const answer = host.backupAnswer(args);
+          if (answer.backup === 'written') host.backup.set(yearFile(args.year), args.data);
+          return answer;
+        }
         case 'set_aside_year_file': {
           const name = yearFile(args.year);
-          if (!host.files.has(name)) return null;
           setAsideCount += 1;
+          let backupKept = null;
+          if (host.backup.has(name)) {
+            backupKept = `${name}.kept-20260105T101500Z-${setAsideCount}`;
+            host.backup.set(backupKept, host.backup.get(name));
+          }
+          if (!host.files.has(name)) return { setAside: null, backupKept };
           const newName = `${name}.unreadable-20260105T101500Z-${setAsideCount}`;
           host.files.set(newName, host.files.get(name));
           host.files.delete(name);
-          return newName;
+          return { setAside: newName, backupKept };
+        }
+        case 'load_backup_copy': {
+          // The newest kept copy first: the mirror may since hold a newer save.
+          const name = yearFile(args.year);
+          const kept = [...host.backup.keys()].filter((key) => key.startsWith(`${name}.kept-`));
+          const newest = kept.sort().at(-1) ?? (host.backup.has(name) ? name : null);
+          return newest === null ? 'null' : host.backup.get(newest);
         }
         default:
           throw `unknown command ${command}`;

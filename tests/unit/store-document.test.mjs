@@ -400,7 +400,12 @@ describe('a year whose stored text cannot be loaded', () => {
       const data = await store.loadData(year);
       assert.equal(data.year, year);
       assert.equal(data.categories.length, 6);
-      assert.deepEqual(host.commandNames(), ['load_data', 'set_aside_year_file']);
+      // The backup is asked for a readable copy to offer in its place.
+      assert.deepEqual(host.commandNames(), [
+        'load_data',
+        'set_aside_year_file',
+        'load_backup_copy',
+      ]);
       assert.deepEqual(host.callsOf('set_aside_year_file')[0].args, { year });
       const asideName = [...host.files.keys()].find((name) =>
         name.startsWith(`${yearFile(year)}.unreadable-`),
@@ -444,7 +449,9 @@ describe('a year whose stored text cannot be loaded', () => {
     assert.deepEqual(host.commandNames(), ['load_data', 'set_aside_year_file'], 'save waits');
     host.release();
     await Promise.all([loading, saving]);
-    assert.deepEqual(host.commandNames(), ['load_data', 'set_aside_year_file', 'save_data']);
+    const names = host.commandNames();
+    assert.deepEqual(names.slice(0, 2), ['load_data', 'set_aside_year_file']);
+    assert.deepEqual(names.slice(2).sort(), ['load_backup_copy', 'save_data']);
     assert.ok([...host.files.values()].includes('garbage'));
   });
 
@@ -475,6 +482,60 @@ describe('a year whose stored text cannot be loaded', () => {
     await store.loadData(2204);
     await store.saveData();
     assert.equal(host.callsOf('save_data').length, 1);
+  });
+
+  test('a damaged year file with a good backup: said, kept aside, restorable', async () => {
+    const good = storedText(2206, (d) => {
+      d.months.jan.inkomst[0] = { desc: 'Lön', amount: 31000, date: '2206-01-25' };
+    });
+    // The data folder's copy was cut short; the backup folder holds the whole year.
+    const host = installFakeHost({ [yearFile(2206)]: good.slice(0, 100) });
+    host.backup.set(yearFile(2206), good);
+    const reports = [];
+    const stop = store.onStatus((report) => reports.push(report));
+    try {
+      await store.loadData(2206);
+      const [said] = reports.filter((report) => report.topic === 'year-2206');
+      assert.equal(said.level, 'error');
+      assert.ok(said.text.includes('Årsfilen för 2206 kunde inte läsas'), said.text);
+      assert.ok(said.text.includes('.unreadable-'), said.text);
+      assert.ok(said.text.includes('En läsbar backup finns.'), said.text);
+      assert.equal(said.action.label, 'ÅTERSTÄLL FRÅN BACKUP');
+
+      // An edit on the empty year is saved and mirrored over the backup copy…
+      store.getData().months.feb.inkomst[0].amount = 7;
+      store.scheduleSave();
+      await store.flushPendingSave();
+      assert.equal(JSON.parse(host.backup.get(yearFile(2206))).months.jan.inkomst[0].amount, 0);
+
+      // …yet the year kept aside before it comes back, as one undo step.
+      assert.equal(await said.action.run(), true);
+      assert.equal(store.getData().months.jan.inkomst[0].amount, 31000);
+      assert.equal(JSON.parse(host.files.get(yearFile(2206))).months.jan.inkomst[0].amount, 31000);
+      assert.deepEqual(reports.find((r) => r.level === 'clear' && r.topic === 'year-2206'), {
+        topic: 'year-2206',
+        level: 'clear',
+      });
+      store.undo();
+      assert.equal(store.getData().months.feb.inkomst[0].amount, 7);
+    } finally {
+      stop();
+    }
+  });
+
+  test('a damaged year file without a backup offers nothing to restore', async () => {
+    const host = installFakeHost({ [yearFile(2207)]: '\ufeff{}' });
+    const reports = [];
+    const stop = store.onStatus((report) => reports.push(report));
+    try {
+      await store.loadData(2207);
+      const said = reports.find((report) => report.topic === 'year-2207');
+      assert.equal(said.action, null);
+      assert.ok(!said.text.includes('backup'), said.text);
+      assert.ok([...host.files.keys()].some((name) => name.includes('.unreadable-')));
+    } finally {
+      stop();
+    }
   });
 
   test('without a host bridge the load falls back to the default document', async () => {

@@ -35,21 +35,119 @@ describe('saving', () => {
     assert.equal(host.callsOf('save_data').length, 1);
   });
 
-  test('a failed save is logged, not retried, and leaves the document alone', async () => {
+  test('a failed save is reported, stays pending and is retried with growing pauses', async () => {
     const host = await openYear(2026);
-    host.failures.set('save_data', 'No space left on device (os error 28)');
-    januaryIncome().amount = 42;
-    const before = documentText();
+    const reports = [];
+    const stop = store.onStatus((report) => reports.push(report));
+    try {
+      host.failures.set('save_data', 'No space left on device (os error 28)');
+      januaryIncome().amount = 42;
+      const before = documentText();
+      store.scheduleSave();
+      env.timers.advance(500);
+      await settle();
+      assert.deepEqual(env.output.lines.error, [
+        'Kunde inte spara: No space left on device (os error 28)',
+      ]);
+      assert.equal(documentText(), before);
+      assert.equal(store.unsavedReason(), 'No space left on device (os error 28)');
+      assert.equal(reports.at(-1).topic, 'save');
+      assert.equal(reports.at(-1).level, 'error');
+      assert.ok(reports.at(-1).text.includes('No space left on device'), reports.at(-1).text);
+
+      // Retries after 1 s, then 2 s, then 5 s.
+      for (const [pause, calls] of [
+        [999, 1],
+        [1, 2],
+        [1999, 2],
+        [1, 3],
+        [5000, 4],
+      ]) {
+        env.timers.advance(pause);
+        await settle();
+        assert.equal(host.callsOf('save_data').length, calls, `after ${pause} ms more`);
+      }
+
+      // The disk has room again: the next retry writes the change and says so.
+      host.failures.delete('save_data');
+      env.timers.advance(10000);
+      await settle();
+      assert.equal(JSON.parse(host.files.get(yearFile(2026))).months.jan.inkomst[0].amount, 42);
+      assert.equal(store.unsavedReason(), null);
+      assert.deepEqual(reports.at(-1), { topic: 'save', level: 'clear' });
+      const calls = host.callsOf('save_data').length;
+      env.timers.advance(60000);
+      await settle();
+      assert.equal(host.callsOf('save_data').length, calls, 'no retry once written');
+    } finally {
+      stop();
+    }
+  });
+
+  test('an edit after a failed save retries with it, not after the pause', async () => {
+    const host = await openYear(2026);
+    host.failures.set('save_data', 'Permission denied (os error 13)');
+    januaryIncome().amount = 1;
     store.scheduleSave();
     env.timers.advance(500);
     await settle();
-    assert.deepEqual(env.output.lines.error, [
-      'Kunde inte spara: No space left on device (os error 28)',
-    ]);
-    assert.equal(documentText(), before);
-    env.timers.advance(60000);
+    host.failures.delete('save_data');
+    januaryIncome().amount = 2;
+    store.scheduleSave();
+    env.timers.advance(500);
     await settle();
-    assert.equal(host.callsOf('save_data').length, 1);
+    assert.equal(host.callsOf('save_data').length, 2);
+    assert.equal(JSON.parse(host.files.get(yearFile(2026))).months.jan.inkomst[0].amount, 2);
+  });
+
+  test('a steady stream of changes is written at least every 2 s', async () => {
+    const host = await openYear(2026);
+    // A commit every 300 ms for 10 s: the debounce alone would never fire.
+    for (let i = 1; i <= 33; i += 1) {
+      januaryIncome().amount = i;
+      store.scheduleSave();
+      env.timers.advance(300);
+      await settle();
+    }
+    const saves = host.callsOf('save_data');
+    assert.ok(saves.length >= 4, `${saves.length} saves in 10 s`);
+    const last = JSON.parse(saves.at(-1).args.data).months.jan.inkomst[0].amount;
+    assert.ok(last >= 27, `the newest write holds the amount of 2 s ago or later (${last})`);
+  });
+
+  test('flushPendingSave answers why a change could not be written, null once it is', async () => {
+    const host = await openYear(2026);
+    host.failures.set('save_data', 'Read-only file system (os error 30)');
+    januaryIncome().amount = 9;
+    store.scheduleSave();
+    assert.equal(await store.flushPendingSave(), 'Read-only file system (os error 30)');
+    host.failures.delete('save_data');
+    assert.equal(await store.flushPendingSave(), null);
+    assert.equal(JSON.parse(host.files.get(yearFile(2026))).months.jan.inkomst[0].amount, 9);
+  });
+
+  test('the backup copy is reported when it fails and cleared when it is written again', async () => {
+    const host = await openYear(2026);
+    const reports = [];
+    const stop = store.onStatus((report) => reports.push(report));
+    try {
+      host.backupAnswer = () => ({ backup: 'failed', reason: 'mappen /media/usb finns inte' });
+      januaryIncome().amount = 3;
+      store.scheduleSave();
+      assert.equal(await store.flushPendingSave(), null, 'the year file itself was written');
+      assert.deepEqual(reports.at(-1), {
+        topic: 'backup',
+        level: 'error',
+        text: 'Backupkopian kunde inte skrivas: mappen /media/usb finns inte',
+      });
+      host.backupAnswer = () => ({ backup: 'written' });
+      januaryIncome().amount = 4;
+      store.scheduleSave();
+      await store.flushPendingSave();
+      assert.deepEqual(reports.at(-1), { topic: 'backup', level: 'clear' });
+    } finally {
+      stop();
+    }
   });
 
   test('flushPendingSave writes a pending change at once and resolves when the host has answered', async () => {

@@ -115,6 +115,9 @@ const WHITE_SPACE = /[\t\n\v\f\r \u00a0\u1680\u2000-\u200a\u2028\u2029\u202f\u20
 // point (at least one digit), optional exponent with at least one digit.
 const LEADING_NUMBER = /^[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?/;
 
+// The minus sign the app itself shows; a text copied from a total carries it.
+const MINUS_SIGN = '\u2212';
+
 // With several commas the last one is the decimal mark and the others are
 // digit-group marks; a single comma is the decimal mark. Points stay as typed.
 function commasToPoint(text) {
@@ -124,15 +127,37 @@ function commasToPoint(text) {
   return head + '.' + text.slice(last + 1);
 }
 
+// "12,345.67" and "1.234,56" both come from spreadsheets: where a text holds
+// both marks, the rightmost is the decimal mark and the other groups digits.
+function separatorsToPoint(text) {
+  const comma = text.lastIndexOf(',');
+  const point = text.lastIndexOf('.');
+  if (comma < 0 || point < 0) return commasToPoint(text);
+  const [decimal, group] = comma > point ? [',', '.'] : ['.', ','];
+  const at = text.lastIndexOf(decimal);
+  const grouped = (part) => part.replaceAll(group, '');
+  return grouped(text.slice(0, at)).replaceAll(decimal, '') + '.' + grouped(text.slice(at + 1));
+}
+
 // Typed or pasted text → amount with at most two decimals. Text without a
 // usable leading number (including one too large for a double, "1e400")
 // gives 0, so the document never holds an infinite amount.
 export function parseAmount(str) {
   if (str === undefined || str === null) return 0;
-  const text = commasToPoint(String(str).replace(WHITE_SPACE, ''));
-  const match = LEADING_NUMBER.exec(text);
+  let text = String(str).replace(WHITE_SPACE, '');
+  if (text.startsWith(MINUS_SIGN)) text = '-' + text.slice(1);
+  const match = LEADING_NUMBER.exec(separatorsToPoint(text));
   if (!match) return 0;
   return roundTwoDecimals(Number(match[0]));
+}
+
+// Amounts beyond this many kronor are refused where the user enters them: a
+// household budget never holds them, and sums of such amounts would leave the
+// range where doubles still count whole öre (and at 1e308, even overflow).
+export const AMOUNT_LIMIT = 1e12;
+
+export function isAmountInRange(amount) {
+  return typeof amount === 'number' && Math.abs(amount) <= AMOUNT_LIMIT;
 }
 
 // Swedish digit groups (U+00A0), decimal comma and U+2212 minus come from the
@@ -142,8 +167,6 @@ const KR_FORMAT = new Intl.NumberFormat('sv-SE', {
   minimumFractionDigits: 0,
   maximumFractionDigits: 2,
 });
-
-const MINUS_SIGN = '\u2212';
 
 // Amount → display text without currency; not-a-number → empty text. A
 // negative amount that rounds to zero still shows its sign ("−0"), so a tiny

@@ -118,9 +118,33 @@ function finiteAmount(entry) {
 }
 
 // ---------------------------------------------------------------------------
+// Status reports: what the user must know, for the page's status line
+//
+// A report is {topic, level, text, action}; level 'error' stays until a later
+// report of the same topic clears it (level 'clear'), 'notice' is shown once.
+// `action`, when given, is {label, run}: a button on the line.
+
+const statusListeners = new Set();
+
+export function onStatus(listener) {
+  statusListeners.add(listener);
+  return () => statusListeners.delete(listener);
+}
+
+export function reportStatus(report) {
+  for (const listener of [...statusListeners]) {
+    try {
+      listener(report);
+    } catch (error) {
+      console.error(error);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Host bridge
 
-async function invokeHost(command, args) {
+export async function invokeHost(command, args) {
   const bridge = globalThis.host;
   if (!bridge || typeof bridge.invoke !== 'function') {
     throw new Error('ingen förbindelse med värdprogrammet');
@@ -128,18 +152,27 @@ async function invokeHost(command, args) {
   return bridge.invoke(command, args);
 }
 
-// Moves the year file aside (the host answers its new name, or null when
-// there is no file). Until this succeeds the year stays in yearsToSetAside,
-// which holds back every save of that year.
+function errorText(error) {
+  if (typeof error === 'string') return error;
+  return error && typeof error.message === 'string' ? error.message : String(error);
+}
+
+// Moves the year file aside. The host answers {setAside, backupKept}: the
+// file's new name (null when there was none) and where the backup copy of
+// the year was kept before any later save could mirror over it. Until this
+// succeeds the year stays in yearsToSetAside, which holds back every save.
 function setAsideYearFile(year) {
   if (setAsideRuns.has(year)) return setAsideRuns.get(year);
   const run = invokeHost('set_aside_year_file', { year })
     .then(
-      (name) => {
+      (answer) => {
         yearsToSetAside.delete(year);
-        return { name: typeof name === 'string' ? name : null };
+        return {
+          name: typeof answer?.setAside === 'string' ? answer.setAside : null,
+          backupKept: typeof answer?.backupKept === 'string' ? answer.backupKept : null,
+        };
       },
-      (error) => ({ error }),
+      (error) => ({ error: errorText(error) }),
     )
     .finally(() => setAsideRuns.delete(year));
   setAsideRuns.set(year, run);
@@ -155,58 +188,125 @@ function describeSetAside(result) {
 }
 
 // ---------------------------------------------------------------------------
-// Load and save
+// Load
+
+// The stored text as a document of `year`, or null when it is none.
+function documentFrom(text, year) {
+  const parsed = JSON.parse(text);
+  if (!parsed) return null;
+  normalizeData(migrateData(parsed));
+  // A file copied from another year must never overwrite that year.
+  parsed.year = year;
+  return parsed;
+}
+
+function adopt(data) {
+  currentData = data;
+  applyTemplates();
+  applySparSums();
+}
+
+// Forgets changes whose writes failed: the document they belonged to is
+// being replaced (the caller has flushed what it wanted kept). A save timer
+// still running writes whichever document is current when it fires.
+function forgetPendingChanges() {
+  savedCount = changeCount;
+  failedSaves = 0;
+  if (lastSaveError !== null) reportStatus({ topic: 'save', level: 'clear' });
+  lastSaveError = null;
+}
 
 export async function loadData(year) {
+  forgetPendingChanges();
   try {
-    const parsed = JSON.parse(await invokeHost('load_data', { year }));
-    if (!parsed) {
-      currentData = createDefaultData(year);
-    } else {
-      normalizeData(migrateData(parsed));
-      // A file copied from another year must never overwrite that year.
-      parsed.year = year;
-      currentData = parsed;
-      applyTemplates();
-      applySparSums();
-    }
+    const stored = documentFrom(await invokeHost('load_data', { year }), year);
+    if (stored) adopt(stored);
+    else currentData = createDefaultData(year);
     // What is stored for the year could be read (or there is nothing), so a
     // save can no longer destroy anything unread.
     yearsToSetAside.delete(year);
+    reportStatus({ topic: `year-${year}`, level: 'clear' });
   } catch (error) {
     // Guard the year before any await: a save may run while we wait.
     yearsToSetAside.add(year);
     currentData = createDefaultData(year);
     const result = await setAsideYearFile(year);
     console.error(LOAD_ERROR, error, `(${describeSetAside(result)})`);
+    await reportUnreadableYear(year, result);
   }
   return currentData;
 }
 
-async function writeYear(year) {
+// A readable backup copy of the year, as a document; null when there is none.
+async function backupDocument(year) {
   try {
-    // Taken before the first wait, so the text is the document as it is now.
-    const text = JSON.stringify(currentData);
-    if (yearsToSetAside.has(year)) {
-      const result = await setAsideYearFile(year);
-      if (result.error !== undefined) throw new Error(describeSetAside(result));
-      console.warn(`Året ${year}: ${describeSetAside(result)}`);
-    }
-    await invokeHost('save_data', { year, data: text });
-  } catch (error) {
-    console.error(SAVE_ERROR, error);
+    return documentFrom(await invokeHost('load_backup_copy', { year }), year);
+  } catch {
+    return null;
   }
 }
 
-// Writes the whole current document now; never rejects. The text is taken
-// at the call, so of two saves under way the later one carries the newer
-// state.
-export function saveData() {
-  if (!currentData) return Promise.resolve();
-  const run = writeYear(currentData.year);
-  savesInFlight.add(run);
-  run.finally(() => savesInFlight.delete(run));
-  return run;
+async function reportUnreadableYear(year, result) {
+  const where =
+    result.error !== undefined
+      ? `Den kunde inte läggas undan (${result.error}), så året sparas inte.`
+      : result.name !== null
+        ? `Den ligger kvar som "${result.name}".`
+        : '';
+  const backup = await backupDocument(year);
+  reportStatus({
+    topic: `year-${year}`,
+    level: 'error',
+    text: `Årsfilen för ${year} kunde inte läsas. ${where}${backup ? ' En läsbar backup finns.' : ''}`.trim(),
+    action: backup ? { label: 'ÅTERSTÄLL FRÅN BACKUP', run: () => restoreYearFromBackup(year) } : null,
+  });
+}
+
+// Puts the backup copy of the shown year in place of what is shown, as one
+// undo step, and writes it at once. Resolves to true when it was restored.
+export async function restoreYearFromBackup(year) {
+  const backup = await backupDocument(year);
+  if (!backup || !currentData || currentData.year !== year) return false;
+  snapshot();
+  adopt(backup);
+  noteChange();
+  reportStatus({ topic: `year-${year}`, level: 'clear' });
+  reportStatus({ topic: 'restore', level: 'notice', text: `${year} återställt från backup.` });
+  await saveData();
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Save
+//
+// A change is written SAVE_DELAY_MS after the last one, and never later than
+// SAVE_MAX_WAIT_MS after the first one not yet written, however long the
+// typing goes on. A failed write keeps the change pending and tries again
+// later, sooner when the user changes something.
+
+const SAVE_MAX_WAIT_MS = 2000;
+const RETRY_DELAYS_MS = [1000, 2000, 5000, 10000, 30000];
+
+// Counts changes, so that a save knows whether what it wrote is the latest.
+let changeCount = 0;
+let savedCount = 0;
+// Runs from the first change not yet written until a save starts.
+let maxWaitTimeout = null;
+let failedSaves = 0;
+let lastSaveError = null;
+
+export function hasUnsavedChanges() {
+  return changeCount !== savedCount;
+}
+
+// The reason the latest change could not be written, or null.
+export function unsavedReason() {
+  return hasUnsavedChanges() ? lastSaveError : null;
+}
+
+function setSaveTimer(delay) {
+  if (saveTimeout !== null) globalThis.clearTimeout(saveTimeout);
+  saveTimeout = globalThis.setTimeout(onSaveTimer, delay);
 }
 
 function onSaveTimer() {
@@ -214,19 +314,111 @@ function onSaveTimer() {
   saveData();
 }
 
-export function scheduleSave() {
+function onMaxWait() {
+  maxWaitTimeout = null;
   if (saveTimeout !== null) globalThis.clearTimeout(saveTimeout);
-  saveTimeout = globalThis.setTimeout(onSaveTimer, SAVE_DELAY_MS);
+  saveTimeout = null;
+  saveData();
+}
+
+function noteChange() {
+  changeCount += 1;
+}
+
+export function scheduleSave() {
+  noteChange();
+  setSaveTimer(SAVE_DELAY_MS);
+  if (maxWaitTimeout === null) maxWaitTimeout = globalThis.setTimeout(onMaxWait, SAVE_MAX_WAIT_MS);
+}
+
+function describeBackup(answer) {
+  if (answer?.backup !== 'failed') return null;
+  return `Backupkopian kunde inte skrivas: ${answer.reason ?? 'okänt fel'}`;
+}
+
+function reportBackup(answer) {
+  const text = describeBackup(answer);
+  if (text) reportStatus({ topic: 'backup', level: 'error', text });
+  else reportStatus({ topic: 'backup', level: 'clear' });
+}
+
+function saveSucceeded(count) {
+  if (count > savedCount) savedCount = count;
+  if (lastSaveError !== null) {
+    lastSaveError = null;
+    failedSaves = 0;
+    reportStatus({ topic: 'save', level: 'clear' });
+  }
+}
+
+function saveFailed(error, count) {
+  console.error(SAVE_ERROR, error);
+  // A write of what is already stored loses nothing when it fails.
+  if (count === savedCount) return;
+  lastSaveError = errorText(error);
+  const delay = RETRY_DELAYS_MS[Math.min(failedSaves, RETRY_DELAYS_MS.length - 1)];
+  failedSaves += 1;
+  reportStatus({
+    topic: 'save',
+    level: 'error',
+    text: `${SAVE_ERROR} ${lastSaveError}. Ändringarna finns kvar här och sparas så snart det går.`,
+  });
+  // A change made meanwhile has its own timer; only an idle failure waits.
+  if (saveTimeout === null && hasUnsavedChanges()) setSaveTimer(delay);
+}
+
+async function writeYear(year) {
+  // Taken before the first wait, so the text is the document as it is now.
+  const text = JSON.stringify(currentData);
+  const count = changeCount;
+  try {
+    if (yearsToSetAside.has(year)) {
+      const result = await setAsideYearFile(year);
+      if (result.error !== undefined) throw new Error(describeSetAside(result));
+      console.warn(`Året ${year}: ${describeSetAside(result)}`);
+    }
+    reportBackup(await invokeHost('save_data', { year, data: text }));
+    saveSucceeded(count);
+    return true;
+  } catch (error) {
+    saveFailed(error, count);
+    return false;
+  }
+}
+
+// Writes the whole current document now; never rejects, resolves to whether
+// it was written. The text is taken at the call, so of two saves under way
+// the later one carries the newer state.
+export function saveData() {
+  if (!currentData) return Promise.resolve(true);
+  // What is written now is the latest state: the longest wait starts over.
+  if (maxWaitTimeout !== null) globalThis.clearTimeout(maxWaitTimeout);
+  maxWaitTimeout = null;
+  const run = writeYear(currentData.year);
+  savesInFlight.add(run);
+  run.finally(() => savesInFlight.delete(run));
+  return run;
 }
 
 // Writes a pending change at once and waits for every save under way, so
 // that closing the window, a restore or a year switch loses nothing.
+// Resolves to null when everything is written, or to the reason it is not.
 export async function flushPendingSave() {
   if (saveTimeout !== null) {
     globalThis.clearTimeout(saveTimeout);
     saveTimeout = null;
     saveData();
   }
+  await savesUnderWay();
+  // A change whose write failed waits for its retry: try it once more now.
+  if (hasUnsavedChanges()) {
+    saveData();
+    await savesUnderWay();
+  }
+  return unsavedReason();
+}
+
+async function savesUnderWay() {
   while (savesInFlight.size > 0) await Promise.all([...savesInFlight]);
 }
 
@@ -244,6 +436,7 @@ function stepHistory(from, to) {
   if (!currentData || from.length === 0) return false;
   to.push(JSON.stringify(currentData));
   currentData = JSON.parse(from.pop());
+  noteChange();
   saveData();
   return true;
 }
