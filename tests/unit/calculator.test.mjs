@@ -146,7 +146,6 @@ describe('isAmountInRange', () => {
   for (const [amount, expected] of cases) {
     test(String(amount), () => assert.equal(isAmountInRange(amount), expected));
   }
-
 });
 
 describe('roundTwoDecimals', () => {

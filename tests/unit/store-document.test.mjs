@@ -512,10 +512,13 @@ describe('a year whose stored text cannot be loaded', () => {
       assert.equal(await said.action.run(), true);
       assert.equal(store.getData().months.jan.inkomst[0].amount, 31000);
       assert.equal(JSON.parse(host.files.get(yearFile(2206))).months.jan.inkomst[0].amount, 31000);
-      assert.deepEqual(reports.find((r) => r.level === 'clear' && r.topic === 'year-2206'), {
-        topic: 'year-2206',
-        level: 'clear',
-      });
+      assert.deepEqual(
+        reports.find((r) => r.level === 'clear' && r.topic === 'year-2206'),
+        {
+          topic: 'year-2206',
+          level: 'clear',
+        },
+      );
       store.undo();
       assert.equal(store.getData().months.feb.inkomst[0].amount, 7);
     } finally {

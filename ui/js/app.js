@@ -2,11 +2,10 @@
 // start-up sequence, and owns what sits around the grid: the toolbar's pick
 // modes, the document-wide input handlers, the header and the year selector.
 //
-// Sections: start-up, first start, toolbar and pick modes, clipboard and
-// global keys, header and year selector.
+// Sections: start-up, status line, first start, toolbar and pick modes,
+// clipboard and global keys, header and year selector.
 
 import {
-  MAX_ROWS,
   MONTHS,
   addLink,
   addSparSum,
@@ -24,7 +23,11 @@ import {
   isSparSumTarget,
   isTemplate,
   loadData,
+  onStatus,
+  PASTE_LINE_LIMIT,
+  pasteLines,
   redo,
+  reportStatus,
   removeLink,
   removeLinkBySource,
   removeSparSum,
@@ -35,7 +38,6 @@ import {
   snapshot,
   undo,
 } from './store.js';
-import { parseAmount } from './calculator.js';
 import {
   isCommandKey,
   isViewKey,
@@ -50,6 +52,7 @@ import {
   loadSettings,
   nameKeysForPlatform,
   pickBackupFolder,
+  reportSettingsSaveError,
   saveSettings,
   setupSettingsListener,
 } from './settings.js';
@@ -67,6 +70,8 @@ let appStarted = false;
 export async function init() {
   if (initStarted) return;
   initStarted = true;
+  setupStatusLine();
+  tellIfRecovered();
   nameKeysForPlatform();
   const settings = await loadSettings();
   if (!settings || !hasBackupFolder(settings)) {
@@ -127,6 +132,124 @@ function restartRain() {
 }
 
 // ===========================================================================
+// Status line
+//
+// Errors (a save or backup copy that fails, a year file set aside) stay until
+// their topic is cleared; several at once show the newest. A notice shows
+// for a while when no error does. A save or backup failure that clears
+// leaves a short "Sparat" behind.
+
+const SAVED_TEXT = 'Sparat';
+const SAVED_SHOWN_MS = 2500;
+const NOTICE_SHOWN_MS = 10000;
+const TOPICS_WITH_SAVED = new Set(['save', 'backup']);
+
+const statusErrors = new Map();
+let statusNotice = null;
+let noticeTimer = null;
+let statusRun = false;
+
+function setupStatusLine() {
+  onStatus(onStatusReport);
+  document.getElementById('status-dismiss')?.addEventListener('click', dismissStatus);
+  document.getElementById('status-action')?.addEventListener('click', runStatusAction);
+}
+
+function onStatusReport(report) {
+  if (report.level === 'clear') {
+    if (!statusErrors.delete(report.topic)) return;
+    if (TOPICS_WITH_SAVED.has(report.topic) && statusErrors.size === 0) {
+      showNotice({ topic: 'saved', level: 'notice', text: SAVED_TEXT }, SAVED_SHOWN_MS);
+      return;
+    }
+  } else if (report.level === 'error') {
+    // Re-inserted, so that the newest error is the one shown.
+    statusErrors.delete(report.topic);
+    statusErrors.set(report.topic, report);
+  } else {
+    showNotice(report, NOTICE_SHOWN_MS);
+    return;
+  }
+  drawStatus();
+}
+
+function showNotice(report, ms) {
+  statusNotice = report;
+  if (noticeTimer !== null) clearTimeout(noticeTimer);
+  noticeTimer = setTimeout(() => {
+    noticeTimer = null;
+    statusNotice = null;
+    drawStatus();
+  }, ms);
+  drawStatus();
+}
+
+function shownStatus() {
+  return [...statusErrors.values()].at(-1) ?? statusNotice;
+}
+
+// Save and backup failures stay in sight until they are mended; anything
+// else can be put away.
+function isDismissable(report) {
+  return report.level !== 'error' || !TOPICS_WITH_SAVED.has(report.topic);
+}
+
+function drawStatus() {
+  const line = document.getElementById('status-line');
+  if (!line) return;
+  const report = shownStatus();
+  line.classList.toggle('hidden', !report);
+  if (!report) return;
+  line.dataset.level = report.level;
+  line.dataset.topic = report.topic;
+  line.setAttribute('role', report.level === 'error' ? 'alert' : 'status');
+  document.getElementById('status-text').textContent = report.text;
+  const action = document.getElementById('status-action');
+  action.classList.toggle('hidden', !report.action);
+  action.textContent = report.action ? report.action.label : '';
+  action.disabled = statusRun;
+  document.getElementById('status-dismiss').classList.toggle('hidden', !isDismissable(report));
+}
+
+function dismissStatus() {
+  const report = shownStatus();
+  if (!report || !isDismissable(report)) return;
+  if (report === statusNotice) statusNotice = null;
+  else statusErrors.delete(report.topic);
+  drawStatus();
+}
+
+// One action at a time; the sheet is drawn again from what it changed.
+async function runStatusAction() {
+  const report = shownStatus();
+  if (!report?.action || statusRun) return;
+  statusRun = true;
+  drawStatus();
+  try {
+    await report.action.run();
+  } catch (error) {
+    reportStatus({
+      topic: report.topic,
+      level: 'error',
+      text: `${report.text} (${String(error)})`,
+    });
+  } finally {
+    statusRun = false;
+    drawStatus();
+    render();
+  }
+}
+
+// The host reloads the page when its web process ended; the page says so.
+const RECOVERED_TEXT =
+  'Fönstrets innehåll avbröts oväntat och har laddats om från de sparade filerna.';
+
+function tellIfRecovered() {
+  if (!new URLSearchParams(location.search).has('recovered')) return;
+  reportStatus({ topic: 'recovered', level: 'notice', text: RECOVERED_TEXT });
+}
+
+// ===========================================================================
 // First start
 
 export function showSetupOverlay(onComplete) {
@@ -165,7 +288,7 @@ export function showSetupOverlay(onComplete) {
     try {
       await saveSettings({ backup_path: chosenPath, theme: 'light' });
     } catch (error) {
-      console.error('Kunde inte spara inställningarna:', error);
+      reportSettingsSaveError(error);
       starting = false;
       startButton.disabled = false;
       pickButton.disabled = false;
@@ -450,36 +573,22 @@ function setupClickClearHandler() {
   });
 }
 
-function pasteLines(text) {
+function splitPastedText(text) {
   return text.split(/\r?\n/).filter((line) => line !== '');
 }
 
-// The entry that line `offset` of a paste lands in, or null where the paste
-// stops: month sheets take the fixed rows only, the savings sheet its column.
-function pasteTarget(data, target, offset) {
-  const row = target.row + offset;
-  if (isSparCell(target.catId)) {
-    const column = data.spar?.[target.catId.slice(SPAR_PREFIX.length)];
-    if (!Array.isArray(column) || row >= Math.max(MAX_ROWS, column.length)) return null;
-    return getEntry(target.catId, row);
+function describePaste({ leftOut, refused }) {
+  const parts = [];
+  if (leftOut > 0) {
+    parts.push(`${leftOut} rader klistrades inte in: högst ${PASTE_LINE_LIMIT} åt gången.`);
   }
-  if (row >= MAX_ROWS) return null;
-  return getEntry(target.catId, row, target.month);
-}
-
-function writePastedLine(entry, field, line) {
-  const columns = line.split('\t');
-  if (field === 'desc') {
-    entry.desc = columns[0] ?? '';
-    if (columns.length > 1 && columns[1] !== '') entry.amount = parseAmount(columns[1]);
-  } else if (field === 'amount') {
-    entry.amount = parseAmount(columns[0]);
-  }
-  // A date cell takes nothing; its lines only move the row on.
+  if (refused > 0) parts.push(`${refused} belopp var för stora och lämnades orörda.`);
+  return parts.join(' ');
 }
 
 // Several spreadsheet lines go downwards from the focused cell as one undo
-// step; a single line is the web view's ordinary paste into the field.
+// step, the column growing as far as they reach; a single line is the web
+// view's ordinary paste into the field.
 function setupPasteHandler() {
   document.addEventListener('paste', (event) => {
     const focused = document.activeElement;
@@ -488,20 +597,13 @@ function setupPasteHandler() {
     if (!cat || !row || !field) return;
     const text = event.clipboardData?.getData('text/plain') ?? '';
     if (text === '') return;
-    const lines = pasteLines(text);
-    if (lines.length <= 1) return;
-    const data = getData();
-    if (!data) return;
+    const lines = splitPastedText(text);
+    if (lines.length <= 1 || !getData()) return;
 
     event.preventDefault();
-    snapshot();
-    const target = { catId: cat, row: parseInt(row, 10), month };
-    for (let offset = 0; offset < lines.length; offset += 1) {
-      const entry = pasteTarget(data, target, offset);
-      if (!entry) break;
-      writePastedLine(entry, field, lines[offset]);
-    }
-    scheduleSave();
+    const result = pasteLines({ catId: cat, row: parseInt(row, 10), month }, field, lines);
+    const told = describePaste(result);
+    if (told) reportStatus({ topic: 'paste', level: 'notice', text: told });
     render();
   });
 }
@@ -614,8 +716,9 @@ async function switchYear(select) {
   if (!Number.isInteger(year) || year === currentYear) return;
   select.disabled = true;
   try {
-    // A change still waiting for its timer belongs to the old year.
-    await flushPendingSave();
+    // A change still waiting for its timer belongs to the old year; while it
+    // cannot be written the old year stays, or the change would be lost.
+    if ((await flushPendingSave()) !== null) return;
     await saveData();
     clearUndoHistory();
     currentYear = year;
@@ -639,11 +742,12 @@ async function reloadShownYear() {
 
 // Nothing typed may be lost when the window closes: the field being edited
 // is left first, which commits it by its own rules, and then the pending save
-// is written. The host waits for this before it lets the window go.
+// is written. The host waits for this before it lets the window go; when the
+// change could not be written it hears why, and asks the user before it quits.
 async function beforeClose() {
   const active = typeof document !== 'undefined' ? document.activeElement : null;
   if (active && active.tagName === 'INPUT') active.blur();
-  await flushPendingSave();
+  return (await flushPendingSave()) ?? true;
 }
 
 globalThis.host?.onBeforeClose(beforeClose);

@@ -31,6 +31,7 @@ import {
   isTemplate,
   removeCategory,
   renameCategory,
+  reportStatus,
   addCategory,
   scheduleSave,
   setSelectedCell,
@@ -45,6 +46,8 @@ import {
   calcYearSummary,
   entryHasData,
   formatKr,
+  AMOUNT_LIMIT,
+  isAmountInRange,
   parseAmount,
   rawAmount,
 } from './calculator.js';
@@ -480,7 +483,8 @@ export function createEntryRow(entry, catId, catIdx, rowIdx, month, isReadOnly, 
 // amount, with today's date whatever sheet it is on, and loses its date with
 // its amount.
 function commitAmount(amountCell, dateCell, entry, onChange) {
-  const amount = parseAmount(amountCell.value);
+  const amount = typedAmount(amountCell, entry);
+  if (amount === null) return;
   onChange('amount', amount);
   amountCell.value = amountText(amount);
   if (amount !== 0 && !entry.date) {
@@ -493,6 +497,18 @@ function commitAmount(amountCell, dateCell, entry, onChange) {
     showDate(dateCell, '');
     onChange('date', '');
   }
+}
+
+const AMOUNT_TOO_LARGE = `Beloppet är för stort: högst ${formatKr(AMOUNT_LIMIT)} kr. Rutan behåller sitt gamla belopp.`;
+
+// The amount typed into the cell, or null when it is refused: the cell then
+// shows its old amount again and the status line says why.
+function typedAmount(amountCell, entry) {
+  const amount = parseAmount(amountCell.value);
+  if (isAmountInRange(amount)) return amount;
+  amountCell.value = amountText(entry.amount);
+  reportStatus({ topic: 'amount', level: 'notice', text: AMOUNT_TOO_LARGE });
+  return null;
 }
 
 // Click selects everything so typing replaces it; a double-click leaves the
@@ -795,7 +811,8 @@ export function createSparEntryRow(entry, colId, colIdx, rowIdx, onChange) {
 // A savings row with a description is a standing record (a deposit plan, an
 // account), so it keeps its date when its amount goes to zero.
 function commitSparAmount(amountCell, dateCell, entry, onChange) {
-  const amount = parseAmount(amountCell.value);
+  const amount = typedAmount(amountCell, entry);
+  if (amount === null) return;
   entry.amount = amount;
   amountCell.value = amountText(amount);
   if (amount !== 0 && !entry.date) {

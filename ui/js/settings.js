@@ -6,16 +6,32 @@
 // it in place and the whole record is saved, so members that only the page
 // knows (lastView) survive every save.
 
-import { flushPendingSave } from './store.js';
+import { flushPendingSave, invokeHost, reportBackup, reportStatus } from './store.js';
 
 const PICK_BACKUP_TITLE = 'Välj backup-plats';
+const SETTINGS_UNREADABLE =
+  'Inställningarna kunde inte läsas. Välj backup-plats igen; den gamla filen sparas undan först.';
 
 let currentSettings = null;
+// A stored settings text that could not be read: it is moved aside before a
+// new record is written over it, so that what it held can still be found.
+let unreadableStored = false;
 
 function bridge() {
   const host = globalThis.host;
   if (!host) throw new Error('ingen förbindelse med värdprogrammet');
   return host;
+}
+
+function errorText(error) {
+  if (typeof error === 'string') return error;
+  return error && typeof error.message === 'string' ? error.message : String(error);
+}
+
+function reportUnreadable(...details) {
+  console.error('Inställningarna är inte läsbara och läggs undan vid STARTA:', ...details);
+  unreadableStored = true;
+  reportStatus({ topic: 'settings', level: 'error', text: SETTINGS_UNREADABLE });
 }
 
 function isRecord(value) {
@@ -25,16 +41,16 @@ function isRecord(value) {
 // ---------------------------------------------------------------------------
 // The record
 
-// Resolves to the stored record, or null when there is none. A text that is
-// not a JSON object counts as no record, so the first-start overlay asks for a
-// folder; the text itself stays on disk untouched until the user presses
-// STARTA, and goes to the log so that what it held can still be read.
+// Resolves to the stored record, or null when there is none. A text that
+// cannot be read, or is not a JSON object, counts as no record, so the
+// first-start overlay asks for a folder; the text itself stays on disk until
+// the user presses STARTA, and is then moved aside, not overwritten.
 export async function loadSettings() {
   let text;
   try {
-    text = await bridge().invoke('load_settings', {});
+    text = await invokeHost('load_settings', {});
   } catch (error) {
-    console.error('Kunde inte läsa inställningarna:', error);
+    reportUnreadable(error);
     return null;
   }
   if (typeof text !== 'string' || text === '' || text === 'null') return null;
@@ -42,22 +58,37 @@ export async function loadSettings() {
   try {
     parsed = JSON.parse(text);
   } catch (error) {
-    console.error('Inställningarna är inte läsbara och ersätts vid STARTA:', error, text);
+    reportUnreadable(error, text);
     return null;
   }
   if (!isRecord(parsed)) {
-    console.error('Inställningarna är inte läsbara och ersätts vid STARTA:', text);
+    reportUnreadable(text);
     return null;
   }
   currentSettings = parsed;
   return currentSettings;
 }
 
+async function setAsideUnreadable() {
+  if (!unreadableStored) return;
+  const answer = await invokeHost('set_aside_settings_file', {});
+  unreadableStored = false;
+  reportStatus({ topic: 'settings', level: 'clear' });
+  if (typeof answer?.setAside === 'string') {
+    reportStatus({
+      topic: 'settings-aside',
+      level: 'notice',
+      text: `De gamla inställningarna ligger kvar som "${answer.setAside}".`,
+    });
+  }
+}
+
 // The record becomes the held one before the host answers, so a failed save
 // still leaves the page working with what the user chose.
 export async function saveSettings(settings) {
   currentSettings = settings;
-  await bridge().invoke('save_settings', { settings: JSON.stringify(settings) });
+  await setAsideUnreadable();
+  reportBackup(await invokeHost('save_settings', { settings: JSON.stringify(settings) }));
 }
 
 export function getSettings() {
@@ -140,6 +171,15 @@ export function openSettingsPanel(onThemeChange, onRestored) {
   renewed('settings-restore-btn')?.addEventListener('click', () => restoreAndReport(onRestored));
 }
 
+export function reportSettingsSaveError(error) {
+  console.error('Kunde inte spara inställningarna:', error);
+  reportStatus({
+    topic: 'settings-save',
+    level: 'error',
+    text: `Kunde inte spara inställningarna: ${errorText(error)}`,
+  });
+}
+
 async function changeBackupPath(pathText) {
   if (pickingPath) return;
   pickingPath = true;
@@ -151,7 +191,7 @@ async function changeBackupPath(pathText) {
     if (pathText) pathText.textContent = folder;
     await saveSettings(settings);
   } catch (error) {
-    console.error('Kunde inte spara inställningarna:', error);
+    reportSettingsSaveError(error);
   } finally {
     pickingPath = false;
   }
@@ -166,7 +206,7 @@ async function changeTheme(theme, onThemeChange) {
   try {
     await saveSettings(settings);
   } catch (error) {
-    console.error('Kunde inte spara inställningarna:', error);
+    reportSettingsSaveError(error);
     return;
   }
   applyTheme(theme);
@@ -176,15 +216,17 @@ async function changeTheme(theme, onThemeChange) {
 async function restoreAndReport(onRestored) {
   if (restoring) return;
   restoring = true;
+  const status = document.getElementById('settings-restore-status');
   try {
     const count = await restoreFromBackup();
     if (count === null) return;
-    const status = document.getElementById('settings-restore-status');
     if (status) status.textContent = `${count}${RESTORED_TEXT}`;
     if (typeof onRestored === 'function') await onRestored(count);
   } catch (error) {
-    // The status keeps what it said before; the reason goes to the log.
     console.error('Kunde inte återställa från backup:', error);
+    const text = `Återställningen misslyckades: ${errorText(error)}`;
+    if (status) status.textContent = text;
+    reportStatus({ topic: 'restore', level: 'notice', text });
   } finally {
     restoring = false;
   }
@@ -203,7 +245,7 @@ export async function restoreFromBackup() {
   }
   if (typeof folder !== 'string' || folder === '') return null;
   await flushPendingSave();
-  const count = await bridge().invoke('restore_from_backup', { backupPath: folder });
+  const count = await invokeHost('restore_from_backup', { backupPath: folder });
   return Number(count);
 }
 

@@ -19,6 +19,8 @@ import {
   createDefaultData,
   migrateData,
   normalizeData,
+  isAmountInRange,
+  parseAmount,
   roundTwoDecimals,
 } from './calculator.js';
 
@@ -258,7 +260,9 @@ async function reportUnreadableYear(year, result) {
     topic: `year-${year}`,
     level: 'error',
     text: `Årsfilen för ${year} kunde inte läsas. ${where}${backup ? ' En läsbar backup finns.' : ''}`.trim(),
-    action: backup ? { label: 'ÅTERSTÄLL FRÅN BACKUP', run: () => restoreYearFromBackup(year) } : null,
+    action: backup
+      ? { label: 'ÅTERSTÄLL FRÅN BACKUP', run: () => restoreYearFromBackup(year) }
+      : null,
   });
 }
 
@@ -336,7 +340,7 @@ function describeBackup(answer) {
   return `Backupkopian kunde inte skrivas: ${answer.reason ?? 'okänt fel'}`;
 }
 
-function reportBackup(answer) {
+export function reportBackup(answer) {
   const text = describeBackup(answer);
   if (text) reportStatus({ topic: 'backup', level: 'error', text });
   else reportStatus({ topic: 'backup', level: 'clear' });
@@ -466,6 +470,57 @@ export function getEntry(catId, rowIndex, month) {
   if (isSparId(catId)) return sparRow(catId.slice(SPAR_PREFIX.length), rowIndex);
   if (!month) return null;
   return monthRow(month, catId, rowIndex);
+}
+
+// ---------------------------------------------------------------------------
+// Paste: spreadsheet lines written downwards from one cell
+
+// More lines than this at once is a mistake (a whole sheet on the clipboard),
+// not a month of entries; the rest is left out and the caller says so.
+export const PASTE_LINE_LIMIT = 1000;
+
+// The column a paste at `target` writes into, or null.
+function pasteColumn(target) {
+  if (isSparId(target.catId)) {
+    const column = target.catId.slice(SPAR_PREFIX.length);
+    return SPAR_COLUMNS.includes(column) ? own(currentData.spar, column) : null;
+  }
+  return own(own(currentData.months, target.month), target.catId) ?? null;
+}
+
+// False when the line's amount is out of range; the entry keeps its amount.
+function writePastedLine(entry, field, line) {
+  const columns = line.split('\t');
+  const amountText = field === 'desc' ? columns[1] : field === 'amount' ? columns[0] : undefined;
+  if (field === 'desc') entry.desc = columns[0] ?? '';
+  // A date cell takes nothing; its lines only move the row on.
+  if (amountText === undefined || (field === 'desc' && amountText === '')) return true;
+  const amount = parseAmount(amountText);
+  if (!isAmountInRange(amount)) return false;
+  entry.amount = amount;
+  return true;
+}
+
+// Writes `lines` into the rows from target.row down, as one undo step; the
+// column grows by as many rows as the lines need, as typing grows it.
+// Answers {pasted, leftOut, refused}: lines written, lines past the limit,
+// and lines whose amount was out of range.
+export function pasteLines(target, field, lines) {
+  const column = currentData ? pasteColumn(target) : null;
+  const first = Number(target.row);
+  if (!Array.isArray(column) || !Number.isInteger(first) || first < 0) {
+    return { pasted: 0, leftOut: 0, refused: 0 };
+  }
+  const taken = lines.slice(0, PASTE_LINE_LIMIT);
+  snapshot();
+  while (column.length < first + taken.length) column.push(createEmptyEntry());
+  let refused = 0;
+  taken.forEach((line, offset) => {
+    const entry = rowOf(column, first + offset);
+    if (entry && !writePastedLine(entry, field, line)) refused += 1;
+  });
+  scheduleSave();
+  return { pasted: taken.length, leftOut: lines.length - taken.length, refused };
 }
 
 function twoDigits(n) {
