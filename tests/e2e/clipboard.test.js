@@ -14,6 +14,7 @@ import {
   readClipboard,
   readYear,
   selectRows,
+  textOf,
   valueOf,
   waitForYear,
   writeClipboard,
@@ -101,20 +102,39 @@ describe('clipboard and global keys', () => {
     assert.equal(await valueOf(app, cell('mat_tobak', 2, 'desc')), '');
   });
 
-  test('a paste stops at the last fixed row of a month', async () => {
-    await writeClipboard(app, '11\n22\n33');
+  test('a paste past the last row grows the column, as typing does', async () => {
+    await writeClipboard(app, '11\n22\n33\n\u221244');
     await keysIn(cell('stora_inkop', 23, 'amount'), 'ctrl+v');
     const data = await waitForYear(
       app,
-      (d) => d.months.jan.stora_inkop[24].amount === 22,
-      'two pasted amounts on disk',
+      (d) => d.months.jan.stora_inkop[26]?.amount === -44,
+      'four pasted amounts on disk',
     );
     const amounts = data.months.jan.stora_inkop.map((entry) => entry.amount);
-    assert.deepEqual(amounts.slice(22, 25), [0, 11, 22]);
-    assert.ok(
-      amounts.slice(25).every((amount) => amount === 0),
-      'the third line is dropped',
+    assert.deepEqual(amounts.slice(22, 27), [0, 11, 22, 33, -44]);
+    // Drawn with one empty row below the last filled one.
+    await waitFor(async () => (await app.findAll(cell('stora_inkop', 27, 'amount'))).length === 1, {
+      message: 'the grown column drawn',
+    });
+  });
+
+  test('a paste of more than a thousand lines says how many were left out', async () => {
+    const text = Array.from({ length: 1003 }, (_, i) => `Rad ${i}`).join('\n');
+    await writeClipboard(app, text);
+    await keysIn(cell('sma_inkop', 0, 'desc'), 'ctrl+v');
+    const data = await waitForYear(
+      app,
+      (d) => d.months.jan.sma_inkop[999]?.desc === 'Rad 999',
+      'a thousand lines on disk',
     );
+    assert.equal(data.months.jan.sma_inkop.length, 1000);
+    await waitFor(
+      async () =>
+        (await textOf(app, '#status-text')) === '3 rader klistrades inte in: högst 1000 åt gången.',
+      { message: 'the status line to count what was left out' },
+    );
+    await app.xkey('ctrl+z');
+    await waitForYear(app, (d) => d.months.jan.sma_inkop[0].desc === '', 'the paste undone');
   });
 
   test('one line is the web view’s own paste into the field', async () => {

@@ -33,11 +33,15 @@ test('first start: nothing stored yet, and the data folder exists', async () => 
 
 test('settings and year files are stored byte for byte and mirrored into the backup folder', async () => {
   const settings = JSON.stringify({ backup_path: backupRoot, theme: 'dark', lastView: 'spar' });
-  assert.deepEqual(await app.invoke('save_settings', { settings }), { ok: true, value: null });
+  // Each save says whether its backup copy was written.
+  assert.deepEqual(await app.invoke('save_settings', { settings }), {
+    ok: true,
+    value: { backup: 'written' },
+  });
   const year = '{"year":2025,"note":"Å ä ö – 1 234,50 kr"}';
   assert.deepEqual(await app.invoke('save_data', { year: 2025, data: year }), {
     ok: true,
-    value: null,
+    value: { backup: 'written' },
   });
 
   const backup = path.join(backupRoot, 'Slantfors Backup');
@@ -115,13 +119,39 @@ test('an unreadable year file can be set aside under a name a restore skips', as
   fs.writeFileSync(app.dataPath('slantfors-2020.json'), 'not json');
   const answer = await app.invoke('set_aside_year_file', { year: 2020 });
   assert.equal(answer.ok, true);
-  assert.match(path.basename(answer.value), /^slantfors-2020\.json\.unreadable-\d{8}T\d{6}Z$/);
-  assert.equal(fs.readFileSync(answer.value, 'utf8'), 'not json');
+  assert.equal(answer.value.backupKept, null, 'the backup holds no 2020 to keep');
+  assert.match(
+    path.basename(answer.value.setAside),
+    /^slantfors-2020\.json\.unreadable-\d{8}T\d{6}Z$/,
+  );
+  assert.equal(fs.readFileSync(answer.value.setAside, 'utf8'), 'not json');
   assert.equal(fs.existsSync(app.dataPath('slantfors-2020.json')), false);
   assert.deepEqual(await app.invoke('set_aside_year_file', { year: 2020 }), {
     ok: true,
-    value: null,
+    value: { setAside: null, backupKept: null },
   });
+});
+
+test('text that is not valid Unicode and oversized requests are refused, nothing written', async () => {
+  const settingsBefore = app.readData('settings.json');
+  const sparse = 'const list = []; list.length = 1e7; return list;';
+  const answers = await app.asyncScript(
+    `const done = arguments[arguments.length - 1];
+     const list = (() => { ${sparse} })();
+     const ask = (command, args) =>
+       host.invoke(command, args).then((value) => ({ ok: true, value }), (error) => ({ ok: false, error }));
+     Promise.all([
+       ask('save_data', { year: 2019, data: '{"note":"abc\\uD800def"}' }),
+       ask('save_data', { year: 2019, data: '{}', extra: list }),
+       ask('save_settings', { settings: '\\uDC00' }),
+     ]).then(done);`,
+  );
+  for (const answer of answers) {
+    assert.equal(answer.ok, false, JSON.stringify(answer));
+    assert.match(answer.error, /not valid Unicode|too large/);
+  }
+  assert.equal(fs.existsSync(app.dataPath('slantfors-2019.json')), false);
+  assert.equal(app.readData('settings.json'), settingsBefore);
 });
 
 test('navigation away from the app is refused', async () => {

@@ -125,6 +125,8 @@ test('a page whose last word never ends does not keep the app open', async () =>
 test('a crash in the middle of a burst of saves leaves every year file whole', async () => {
   const app = await launchApp();
   const backup = path.join(app.home, 'backup');
+  // The chosen folder must exist: only its "Slantfors Backup" is ever made.
+  fs.mkdirSync(backup);
   await app.invoke('save_settings', {
     settings: JSON.stringify({ backup_path: backup, theme: 'light' }),
   });

@@ -66,12 +66,18 @@ test('the icons are images of their stated sizes', async () => {
     ]);
     assert.equal(stdout.trim(), `PNG ${size} ${size}`, folder);
   }
-  const { stdout } = await run('identify', [
-    '-format',
-    '%m',
+  // The scalable icon must render: drawn at 64 px by librsvg (what the desktop
+  // itself uses), it is a 64×64 picture.
+  const rendered = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'slantfors-icon-')), 'icon.png');
+  await run('rsvg-convert', [
+    '--width=64',
+    '--height=64',
+    '--output',
+    rendered,
     path.join(icons, 'scalable/apps', `${APP_ID}.svg`),
   ]);
-  assert.equal(stdout.trim(), 'SVG');
+  const { stdout } = await run('identify', ['-format', '%m %w %h', rendered]);
+  assert.equal(stdout.trim(), 'PNG 64 64');
 });
 
 test('the packaged executable is stripped, small, and starts on the first-start overlay', async () => {
