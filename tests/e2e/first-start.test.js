@@ -122,7 +122,7 @@ const backupForCases = makeBackupDir();
 const record = (members) => JSON.stringify({ backup_path: backupForCases, ...members });
 const STORED_CASES = [
   {
-    name: 'a text that is not JSON is kept until STARTA, then replaced',
+    name: 'a text that is not JSON is kept until STARTA, then moved aside and replaced',
     stored: '{"backup_path": "/tmp/somewhere", "theme": "da',
     overlay: true,
     starta: true,
