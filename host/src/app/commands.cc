@@ -87,8 +87,18 @@ CommandOutcome outcome_of(const Result<T>& result) {
     return answered(json(result.value()));
 }
 
-CommandOutcome outcome_of(const Status& status) {
-    return status.ok() ? answered(nullptr) : refused(status.error());
+CommandOutcome outcome_of(const Result<BackupReport>& saved) {
+    if (!saved.ok()) return refused(saved.error());
+    const BackupReport& report = saved.value();
+    switch (report.outcome) {
+        case BackupReport::Outcome::written:
+            return answered({{"backup", "written"}});
+        case BackupReport::Outcome::off:
+            return answered({{"backup", "off"}});
+        case BackupReport::Outcome::failed:
+            break;
+    }
+    return answered({{"backup", "failed"}, {"reason", report.reason}});
 }
 
 CommandOutcome outcome_of(const Result<std::optional<std::string>>& result) {

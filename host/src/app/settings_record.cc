@@ -30,11 +30,7 @@ std::optional<SettingsRecord> read_settings_record(std::string_view text) {
     const auto document = parse_without_duplicate_members(text);
     if (!document || !document->is_object()) return std::nullopt;
 
-    const auto theme = document->find("theme");
-    if (theme == document->end() || !theme->is_string()) return std::nullopt;
     SettingsRecord record;
-    record.theme = theme->get<std::string>();
-
     const auto backup_path = document->find("backup_path");
     if (backup_path != document->end() && !backup_path->is_null()) {
         if (!backup_path->is_string()) return std::nullopt;

@@ -9,12 +9,12 @@ namespace slantfors {
 
 struct SettingsRecord {
     std::optional<std::string> backup_path;  // absent or null: no backup folder named
-    std::string theme;
 };
 
-// Nothing when the text is unreadable as a record: not a JSON object, `theme`
-// missing or not text, `backup_path` neither text nor null, or a member given twice.
-// Other members are ignored. An unreadable record is no error; it means no mirroring.
+// Nothing when the text is unreadable as a record: not a JSON object, `backup_path`
+// neither text nor null, or a member given twice. Every other member, `theme`
+// included, is the page's business: a record that lacks one still names its
+// backup folder, so the copies keep coming.
 std::optional<SettingsRecord> read_settings_record(std::string_view text);
 
 }  // namespace slantfors

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/mirror.hh"
 #include "app/result.hh"
 
 namespace slantfors {
@@ -17,14 +18,15 @@ inline constexpr std::string_view kNothingStoredText = "null";
 Result<std::string> load_data(std::uint32_t year);
 
 // Stores `data` as the year file, then mirrors it into the backup folder named by
-// the settings file on disk. Only the year file's own write can fail the save.
-Status save_data(std::uint32_t year, std::string_view data);
+// the settings file on disk. Only the year file's own write can fail the save; the
+// answer says how the backup copy went.
+Result<BackupReport> save_data(std::uint32_t year, std::string_view data);
 
 // The settings file's text as stored, or "null" when there is none.
 Result<std::string> load_settings();
 
 // Stores `settings` as the settings file, then mirrors it into the backup folder
 // named by this very text, so a new folder takes effect with the save that names it.
-Status save_settings(std::string_view settings);
+Result<BackupReport> save_settings(std::string_view settings);
 
 }  // namespace slantfors

@@ -128,7 +128,7 @@ TEST_F(CommandsTest, ValuesHaveTheirJsonTypes) {
 
     const auto saved = run_command("save_data", {{"year", 2025}, {"data", "{\"a\":1}"}});
     ASSERT_TRUE(saved.ok);
-    EXPECT_TRUE(saved.value.is_null());
+    EXPECT_EQ(saved.value, json::parse(R"({"backup":"off"})")) << "no settings yet";
 
     const auto loaded = run_command("load_data", {{"year", 2025}});
     ASSERT_TRUE(loaded.ok);
@@ -136,7 +136,7 @@ TEST_F(CommandsTest, ValuesHaveTheirJsonTypes) {
 
     const auto settings_saved = run_command("save_settings", {{"settings", "{}"}});
     ASSERT_TRUE(settings_saved.ok);
-    EXPECT_TRUE(settings_saved.value.is_null());
+    EXPECT_EQ(settings_saved.value, json::parse(R"({"backup":"off"})")) << "no folder named";
 
     const auto settings_loaded = run_command("load_settings", json::object());
     ASSERT_TRUE(settings_loaded.ok);
@@ -186,6 +186,32 @@ TEST_F(CommandsTest, CommandErrorsTravelAsText) {
         const auto outcome = run_command(c.command, c.args);
         EXPECT_FALSE(outcome.ok) << c.command;
         EXPECT_EQ(outcome.error, c.error) << c.command;
+    }
+}
+
+TEST_F(CommandsTest, SavesAnswerHowTheBackupCopyWent) {
+    const fs::path unplugged = elsewhere() / "usb";
+    const auto settings_of = [](const fs::path& folder) {
+        return json{{"backup_path", folder.string()}}.dump();
+    };
+    const struct {
+        std::string settings;
+        json backup;
+    } cases[] = {
+        {settings_of(elsewhere()), {{"backup", "written"}}},
+        {R"({"theme":"dark","backup_path":null})", {{"backup", "off"}}},
+        {settings_of(unplugged),
+         {{"backup", "failed"}, {"reason", "mappen " + unplugged.string() + " finns inte"}}},
+        {R"({"backup_path":1})",
+         {{"backup", "failed"}, {"reason", "inställningarna kunde inte läsas"}}},
+    };
+    for (const auto& c : cases) {
+        const auto settings_saved = run_command("save_settings", {{"settings", c.settings}});
+        ASSERT_TRUE(settings_saved.ok) << settings_saved.error;
+        EXPECT_EQ(settings_saved.value, c.backup) << c.settings;
+        const auto data_saved = run_command("save_data", {{"year", 2026}, {"data", c.settings}});
+        ASSERT_TRUE(data_saved.ok) << data_saved.error;
+        EXPECT_EQ(data_saved.value, c.backup) << c.settings;
     }
 }
 

@@ -108,7 +108,7 @@ TEST_F(StorageTest, FolderAtTheYearFilesPlace) {
     const auto loaded = load_data(2025);
     ASSERT_FALSE(loaded.ok());
     EXPECT_EQ(loaded.error(), "Is a directory (os error 21)");
-    const Status saved = save_data(2025, "text");
+    const auto saved = save_data(2025, "text");
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error(), "Is a directory (os error 21)");
     EXPECT_TRUE(fs::is_directory(expected_data_folder() / "slantfors-2025.json"));
@@ -153,10 +153,10 @@ TEST_F(StorageTest, UncreatableDataFolderLoadsNothingAndRefusesSaves) {
     write_bytes(home() / "Library", "a file where the folder belongs");
     EXPECT_EQ(load_data(2025).value(), "null");
     EXPECT_EQ(load_settings().value(), "null");
-    const Status year = save_data(2025, "text");
+    const auto year = save_data(2025, "text");
     ASSERT_FALSE(year.ok());
     EXPECT_EQ(year.error(), "Not a directory (os error 20)");
-    const Status settings = save_settings(R"({"theme":"dark"})");
+    const auto settings = save_settings(R"({"theme":"dark"})");
     ASSERT_FALSE(settings.ok());
     EXPECT_EQ(settings.error(), "Not a directory (os error 20)");
 }
@@ -165,7 +165,7 @@ TEST_F(StorageTest, ReadOnlyDataFolderRefusesSaves) {
     SKIP_WHEN_ROOT();
     ASSERT_TRUE(save_data(2025, "before").ok());
     fs::permissions(expected_data_folder(), static_cast<fs::perms>(0555));
-    const Status saved = save_data(2025, "after");
+    const auto saved = save_data(2025, "after");
     fs::permissions(expected_data_folder(), static_cast<fs::perms>(0755));
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error(), "Permission denied (os error 13)");

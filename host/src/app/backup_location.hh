@@ -1,0 +1,42 @@
+#pragma once
+// Where the backup copies go: the folder "Slantfors Backup" inside the folder the
+// settings record names. Only that one folder is ever created. The chosen folder
+// itself must already be there: when a USB stick is unplugged its mount point is
+// gone, and making it again would fill the internal disk with copies nobody sees.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "app/result.hh"
+
+namespace slantfors {
+
+inline constexpr std::string_view kSettingsUnreadableText = "inställningarna kunde inte läsas";
+
+struct BackupLocation {
+    enum class Kind {
+        off,         // no settings yet, or no folder named
+        unreadable,  // the settings text is not a record we can read
+        named,
+    };
+    Kind kind = Kind::off;
+    std::string backup_path;  // named: the chosen folder, as the settings give it
+};
+
+// As the settings text names it.
+BackupLocation backup_location_of(std::string_view settings_text);
+
+// As the settings file in the data folder names it, read afresh. No file there is
+// `off`; a file that cannot be read as text is `unreadable`.
+BackupLocation backup_location_on_disk();
+
+// "mappen /media/usb finns inte"
+std::string missing_folder_text(std::string_view backup_path);
+
+// The backup folder of a named location, made if missing (one folder, never the
+// ones above it). Fails with missing_folder_text when the chosen folder is not
+// there, or with the system's text when the backup folder cannot be made.
+Result<std::filesystem::path> open_backup_folder(std::string_view backup_path);
+
+}  // namespace slantfors

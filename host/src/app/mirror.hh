@@ -1,0 +1,24 @@
+#pragma once
+// The backup copy made after each save. It never fails the save, but the page is
+// told how it went, so that a backup that has quietly stopped does not stay unseen.
+
+#include <string>
+#include <string_view>
+
+#include "app/backup_location.hh"
+
+namespace slantfors {
+
+struct BackupReport {
+    enum class Outcome { written, off, failed };
+    Outcome outcome = Outcome::off;
+    std::string reason;  // failed only: what stopped the copy
+
+    bool operator==(const BackupReport&) const = default;
+};
+
+// Writes `contents` as `file_name` into the backup folder of `location`.
+BackupReport mirror_into_backup(const BackupLocation& location, std::string_view file_name,
+                                std::string_view contents);
+
+}  // namespace slantfors
