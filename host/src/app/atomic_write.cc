@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "app/no_replace.hh"
 #include "app/os_error.hh"
 
 namespace fs = std::filesystem;
@@ -23,8 +24,6 @@ constexpr int kMaxNameAttempts = 100;
 // Keeps a temporary name within the 255 bytes a file name may have, however long
 // the name of the file it replaces (a restore copies names it did not choose).
 constexpr std::size_t kMaxNameBytesKept = 200;
-// ".slantfors-2025.json.tmp-a1b2c3": hidden, and never of a restorable shape.
-constexpr std::string_view kTemporaryNameMarker = ".tmp-";
 
 // Follows the link chain at `path` to the file it finally names, which may not
 // exist yet (writing through a dangling link creates its target).
@@ -63,7 +62,7 @@ std::string random_suffix() {
     static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     static std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
-    std::string suffix(6, ' ');
+    std::string suffix(kTemporarySuffixLength, ' ');
     for (char& c : suffix) c = kAlphabet[pick(generator)];
     return suffix;
 }
@@ -148,6 +147,25 @@ Status write_file_atomically(const fs::path& path, std::string_view contents,
     }
     flush_folder_of(final_path);
     return ok_status();
+}
+
+Result<bool> write_new_file_atomically(const fs::path& path, std::string_view contents,
+                                       std::optional<mode_t> permissions) {
+    auto temporary = create_temporary_beside(path);
+    if (!temporary.ok()) return Result<bool>::failure(temporary.error());
+    const fs::path& temporary_path = temporary.value().path;
+    Status filled = fill(temporary.value(), contents, permissions);
+    if (!filled.ok()) {
+        ::unlink(temporary_path.c_str());
+        return Result<bool>::failure(filled.error());
+    }
+    const auto placed = rename_without_replacing(temporary_path, path);
+    if (!placed.ok() || !placed.value()) {
+        ::unlink(temporary_path.c_str());
+        return placed;
+    }
+    flush_folder_of(path);
+    return placed;
 }
 
 }  // namespace slantfors

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -13,6 +14,11 @@
 
 namespace slantfors {
 
+// A temporary file is named ".<file name>.tmp-<six of a-z 0-9>": hidden, and never
+// of a restorable shape. One left behind means a write was cut off mid-way.
+inline constexpr std::string_view kTemporaryNameMarker = ".tmp-";
+inline constexpr std::size_t kTemporarySuffixLength = 6;
+
 // Writes `contents` to `path`, creating the file or replacing it whole. A link at
 // `path` keeps pointing where it did: the file at the end of the link chain is
 // replaced. The new file keeps the old file's permission bits, or takes
@@ -20,5 +26,11 @@ namespace slantfors {
 // Fails with the error text a plain write would give, leaving no temporary file.
 Status write_file_atomically(const std::filesystem::path& path, std::string_view contents,
                              std::optional<mode_t> permissions = std::nullopt);
+
+// Writes a file under a name nothing has yet, whole or not at all. Answers false,
+// leaving everything as it was, when the name is taken (a link counts, even one
+// pointing nowhere); a new file never goes through a link. `permissions` as above.
+Result<bool> write_new_file_atomically(const std::filesystem::path& path, std::string_view contents,
+                                       std::optional<mode_t> permissions = std::nullopt);
 
 }  // namespace slantfors

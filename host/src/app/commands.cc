@@ -1,12 +1,14 @@
 #include "app/commands.hh"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <limits>
 #include <optional>
 #include <string>
 
+#include "app/kept_copies.hh"
 #include "app/restore.hh"
 #include "app/set_aside.hh"
 #include "app/storage.hh"
@@ -87,6 +89,8 @@ CommandOutcome outcome_of(const Result<T>& result) {
     return answered(json(result.value()));
 }
 
+json path_or_null(const std::optional<std::string>& path) { return path ? json(*path) : json(); }
+
 CommandOutcome outcome_of(const Result<BackupReport>& saved) {
     if (!saved.ok()) return refused(saved.error());
     const BackupReport& report = saved.value();
@@ -101,9 +105,9 @@ CommandOutcome outcome_of(const Result<BackupReport>& saved) {
     return answered({{"backup", "failed"}, {"reason", report.reason}});
 }
 
-CommandOutcome outcome_of(const Result<std::optional<std::string>>& result) {
-    if (!result.ok()) return refused(result.error());
-    return answered(result.value() ? json(*result.value()) : json(nullptr));
+CommandOutcome outcome_of(const SetAside& set_aside) {
+    if (!set_aside.ok()) return refused(set_aside.error());
+    return answered({{"setAside", path_or_null(set_aside.value())}});
 }
 
 CommandOutcome run_load_data(const Arguments& args) {
@@ -134,10 +138,27 @@ CommandOutcome run_restore_from_backup(const Arguments& args) {
     return outcome_of(restore_from_backup(backup_path.value()));
 }
 
+// The backup copy is kept before the next save's mirror can overwrite it. A copy
+// that could not be kept must not stop the set-aside, which guards the data file.
 CommandOutcome run_set_aside_year_file(const Arguments& args) {
     const auto year = args.year();
     if (!year.ok()) return refused(year.error());
-    return outcome_of(set_aside_year_file(year.value()));
+    const auto now = std::chrono::system_clock::now();
+    const auto kept = keep_backup_copy(year.value(), now);
+    const auto set_aside = set_aside_year_file(year.value(), now);
+    if (!set_aside.ok()) return refused(set_aside.error());
+    return answered({{"setAside", path_or_null(set_aside.value())},
+                     {"backupKept", kept.ok() ? path_or_null(kept.value()) : json()}});
+}
+
+CommandOutcome run_load_backup_copy(const Arguments& args) {
+    const auto year = args.year();
+    if (!year.ok()) return refused(year.error());
+    return outcome_of(load_backup_copy(year.value()));
+}
+
+CommandOutcome run_set_aside_settings_file(const Arguments&) {
+    return outcome_of(set_aside_settings_file());
 }
 
 struct Command {
@@ -145,7 +166,8 @@ struct Command {
     CommandOutcome (*run)(const Arguments&);
 };
 
-// The five commands of the interface, and one of our own for files it cannot read.
+// The five commands of the interface, and ours for files it cannot read and
+// for the backup copy that may still hold what they held.
 constexpr std::array kCommands{
     Command{"load_data", run_load_data},
     Command{"save_data", run_save_data},
@@ -153,6 +175,8 @@ constexpr std::array kCommands{
     Command{"save_settings", run_save_settings},
     Command{"restore_from_backup", run_restore_from_backup},
     Command{"set_aside_year_file", run_set_aside_year_file},
+    Command{"set_aside_settings_file", run_set_aside_settings_file},
+    Command{"load_backup_copy", run_load_backup_copy},
 };
 
 const Command* find_command(std::string_view name) {

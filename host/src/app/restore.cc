@@ -8,6 +8,7 @@
 
 #include "app/atomic_write.hh"
 #include "app/file_io.hh"
+#include "app/folder_listing.hh"
 #include "app/os_error.hh"
 #include "app/paths.hh"
 
@@ -17,20 +18,6 @@ namespace slantfors {
 namespace {
 
 using Count = Result<std::uint32_t>;
-
-class FolderListing {
-  public:
-    explicit FolderListing(const fs::path& folder) : m_dir(::opendir(folder.c_str())) {}
-    ~FolderListing() {
-        if (m_dir != nullptr) ::closedir(m_dir);
-    }
-    FolderListing(const FolderListing&) = delete;
-    FolderListing& operator=(const FolderListing&) = delete;
-    DIR* get() const { return m_dir; }
-
-  private:
-    DIR* m_dir;
-};
 
 // The copy replaces its destination whole, with the backup file's permission bits.
 Status copy_entry(const fs::path& source, const fs::path& destination) {

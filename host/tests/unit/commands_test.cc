@@ -23,6 +23,8 @@ TEST(CommandTable, KnowsExactlyItsCommands) {
         {"save_settings", true},
         {"restore_from_backup", true},
         {"set_aside_year_file", true},
+        {"set_aside_settings_file", true},
+        {"load_backup_copy", true},
         {"foo", false},
         {"", false},
         {"Load_data", false},
@@ -95,6 +97,11 @@ TEST_F(CommandsTest, BadArgumentsAreRefusedBeforeAnyFileIsTouched) {
          "missing argument `backupPath` for command `restore_from_backup`"},
         {"set_aside_year_file", R"({"year":1e3})",
          std::string("invalid argument `year` for command `set_aside_year_file`: ") + kYear},
+        {"load_backup_copy", R"({})", "missing argument `year` for command `load_backup_copy`"},
+        {"load_backup_copy", R"({"year":"2026"})",
+         std::string("invalid argument `year` for command `load_backup_copy`: ") + kYear},
+        {"set_aside_settings_file", R"([])",
+         "invalid arguments for command `set_aside_settings_file`: expected an object"},
     };
     for (const auto& c : cases) {
         const auto outcome = run_command(c.command, json::parse(c.args));
@@ -215,19 +222,63 @@ TEST_F(CommandsTest, SavesAnswerHowTheBackupCopyWent) {
     }
 }
 
-TEST_F(CommandsTest, SetAsideAnswersThePathOrNull) {
+TEST_F(CommandsTest, SetAsideAnswersThePathsOrNull) {
     const auto nothing = run_command("set_aside_year_file", {{"year", 2026}});
     ASSERT_TRUE(nothing.ok) << nothing.error;
-    EXPECT_TRUE(nothing.value.is_null());
+    EXPECT_EQ(nothing.value, json::parse(R"({"setAside":null,"backupKept":null})"));
 
     ASSERT_TRUE(run_command("save_data", {{"year", 2026}, {"data", "{broken"}}).ok);
     const auto moved = run_command("set_aside_year_file", {{"year", 2026}});
     ASSERT_TRUE(moved.ok) << moved.error;
-    ASSERT_TRUE(moved.value.is_string());
-    const fs::path path = moved.value.get<std::string>();
+    ASSERT_TRUE(moved.value["setAside"].is_string());
+    EXPECT_TRUE(moved.value["backupKept"].is_null()) << "no backup folder named";
+    const fs::path path = moved.value["setAside"].get<std::string>();
     EXPECT_EQ(path.parent_path(), expected_data_folder());
     EXPECT_EQ(path.filename().string().rfind("slantfors-2026.json.unreadable-", 0), 0u);
     EXPECT_EQ(read_bytes(path), "{broken");
+}
+
+TEST_F(CommandsTest, SetAsideKeepsTheBackupCopyTheNextSaveWouldOverwrite) {
+    const json settings = {{"backup_path", elsewhere().string()}};
+    ASSERT_TRUE(run_command("save_settings", {{"settings", settings.dump()}}).ok);
+    ASSERT_TRUE(run_command("save_data", {{"year", 2026}, {"data", "good"}}).ok);
+    // Damaged in the data folder only, the way a bad disk block or a sync tool would.
+    write_bytes(expected_data_folder() / "slantfors-2026.json", "{bro");
+
+    const auto moved = run_command("set_aside_year_file", {{"year", 2026}});
+    ASSERT_TRUE(moved.ok) << moved.error;
+    ASSERT_TRUE(moved.value["backupKept"].is_string()) << moved.value.dump();
+    const fs::path kept = moved.value["backupKept"].get<std::string>();
+    EXPECT_EQ(kept.parent_path(), elsewhere() / "Slantfors Backup");
+    EXPECT_EQ(kept.filename().string().rfind("slantfors-2026.json.kept-", 0), 0u);
+    EXPECT_EQ(read_bytes(kept), "good");
+
+    ASSERT_TRUE(run_command("save_data", {{"year", 2026}, {"data", "{}"}}).ok);
+    const auto offered = run_command("load_backup_copy", {{"year", 2026}});
+    ASSERT_TRUE(offered.ok) << offered.error;
+    EXPECT_EQ(offered.value, json("good"));
+}
+
+TEST_F(CommandsTest, SetAsideSettingsAnswersThePathOrNull) {
+    const auto nothing = run_command("set_aside_settings_file", json::object());
+    ASSERT_TRUE(nothing.ok) << nothing.error;
+    EXPECT_EQ(nothing.value, json::parse(R"({"setAside":null})"));
+
+    ASSERT_TRUE(run_command("save_settings", {{"settings", "{\"theme\""}}).ok);
+    const auto moved = run_command("set_aside_settings_file", nullptr);
+    ASSERT_TRUE(moved.ok) << moved.error;
+    ASSERT_TRUE(moved.value["setAside"].is_string());
+    const fs::path path = moved.value["setAside"].get<std::string>();
+    EXPECT_EQ(path.parent_path(), expected_data_folder());
+    EXPECT_EQ(path.filename().string().rfind("settings.json.unreadable-", 0), 0u);
+    EXPECT_EQ(read_bytes(path), "{\"theme\"");
+    EXPECT_EQ(run_command("load_settings", nullptr).value, json("null"));
+}
+
+TEST_F(CommandsTest, LoadBackupCopyAnswersTextOrNullText) {
+    const auto nothing = run_command("load_backup_copy", {{"year", 2026}});
+    ASSERT_TRUE(nothing.ok) << nothing.error;
+    EXPECT_EQ(nothing.value, json("null")) << "the text null, not JSON null";
 }
 
 }  // namespace

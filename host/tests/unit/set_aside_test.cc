@@ -106,5 +106,37 @@ TEST_F(SetAsideTest, WithTheClockItUsesTheCurrentTime) {
     EXPECT_LE(stamp, after);
 }
 
+TEST_F(SetAsideTest, SettingsFileIsSetAsideLikeAYearFile) {
+    ASSERT_TRUE(save_settings("{\"theme\":").ok());
+    const std::string base = "settings.json.unreadable-20261216T115229Z";
+    write_bytes(expected_data_folder() / base, "earlier");
+    const auto moved = set_aside_settings_file(kWhen);
+    ASSERT_TRUE(moved.ok()) << moved.error();
+    ASSERT_TRUE(moved.value().has_value());
+    EXPECT_EQ(*moved.value(), (expected_data_folder() / (base + "-1")).string());
+    EXPECT_EQ(read_bytes(expected_data_folder() / (base + "-1")), "{\"theme\":");
+    EXPECT_EQ(read_bytes(expected_data_folder() / base), "earlier");
+    EXPECT_EQ(load_settings().value(), "null") << "the next settings save starts afresh";
+}
+
+TEST_F(SetAsideTest, NoSettingsFileAnswersNothing) {
+    ASSERT_TRUE(save_data(2026, "a year").ok());
+    const auto moved = set_aside_settings_file(kWhen);
+    ASSERT_TRUE(moved.ok());
+    EXPECT_FALSE(moved.value().has_value());
+    EXPECT_EQ(names_in(expected_data_folder()), std::vector<std::string>{"slantfors-2026.json"});
+}
+
+TEST_F(SetAsideTest, ReadOnlyDataFolderFailsWithTheSystemsText) {
+    SKIP_WHEN_ROOT();
+    ASSERT_TRUE(save_data(2026, "{broken").ok());
+    fs::permissions(expected_data_folder(), fs::perms::owner_read | fs::perms::owner_exec);
+    const auto moved = set_aside_year_file(2026, kWhen);
+    ASSERT_FALSE(moved.ok());
+    EXPECT_EQ(moved.error(), "Permission denied (os error 13)");
+    fs::permissions(expected_data_folder(), fs::perms::owner_all);
+    EXPECT_EQ(load_data(2026).value(), "{broken");
+}
+
 }  // namespace
 }  // namespace slantfors

@@ -1,0 +1,128 @@
+#include "app/kept_copies.hh"
+
+#include <dirent.h>
+
+#include <cctype>
+#include <cerrno>
+#include <filesystem>
+
+#include "app/atomic_write.hh"
+#include "app/backup_location.hh"
+#include "app/file_io.hh"
+#include "app/folder_listing.hh"
+#include "app/no_replace.hh"
+#include "app/os_error.hh"
+#include "app/paths.hh"
+#include "app/set_aside.hh"
+#include "app/storage.hh"
+
+namespace fs = std::filesystem;
+
+namespace slantfors {
+namespace {
+
+constexpr std::string_view kKeptMark = ".kept-";
+// "20261216T115229Z"
+constexpr std::size_t kStampLength = 16;
+// Far more set-asides within one second than will ever happen.
+constexpr std::size_t kLongestClash = 9;
+
+bool all_digits(std::string_view text) {
+    if (text.empty()) return false;
+    for (const char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
+bool is_stamp(std::string_view text) {
+    return text.size() == kStampLength && all_digits(text.substr(0, 8)) && text[8] == 'T' &&
+           all_digits(text.substr(9, 6)) && text[15] == 'Z';
+}
+
+std::string kept_prefix(std::uint32_t year) {
+    return year_file_name(year) + std::string(kKeptMark);
+}
+
+// The backup folder the settings name, if it is there; never made here.
+std::optional<fs::path> existing_backup_folder() {
+    const BackupLocation location = backup_location_on_disk();
+    if (location.kind != BackupLocation::Kind::named) return std::nullopt;
+    return backup_folder(location.backup_path);
+}
+
+struct Newest {
+    std::optional<std::string> name;
+    KeptCopyOrder order;
+};
+
+// The newest kept copy's name, nothing when there is none or no folder to list.
+Result<std::optional<std::string>> newest_kept_copy(const fs::path& folder, std::uint32_t year) {
+    using Found = Result<std::optional<std::string>>;
+    FolderListing listing(folder);
+    if (listing.get() == nullptr) {
+        if (errno == ENOENT || errno == ENOTDIR) return Found::success(std::nullopt);
+        return Found::failure(last_os_error_text());
+    }
+    Newest newest;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(listing.get());
+        if (entry == nullptr) {
+            if (errno != 0) return Found::failure(last_os_error_text());
+            return Found::success(newest.name);
+        }
+        const auto order = kept_copy_order(entry->d_name, year);
+        if (order && (!newest.name || *order > newest.order)) {
+            newest = {std::string(entry->d_name), *order};
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<KeptCopyOrder> kept_copy_order(std::string_view name, std::uint32_t year) {
+    const std::string prefix = kept_prefix(year);
+    if (!name.starts_with(prefix)) return std::nullopt;
+    name.remove_prefix(prefix.size());
+    if (!is_stamp(name.substr(0, kStampLength))) return std::nullopt;
+    KeptCopyOrder order{std::string(name.substr(0, kStampLength)), 0};
+    name.remove_prefix(kStampLength);
+    if (name.empty()) return order;
+    // "-1", "-2", …: what a clash adds, so no leading zero and never "-0".
+    if (name[0] != '-') return std::nullopt;
+    name.remove_prefix(1);
+    if (!all_digits(name) || name[0] == '0' || name.size() > kLongestClash) return std::nullopt;
+    order.clash = std::stoul(std::string(name));
+    return order;
+}
+
+Result<std::optional<std::string>> keep_backup_copy(std::uint32_t year,
+                                                    std::chrono::system_clock::time_point now) {
+    using Kept = Result<std::optional<std::string>>;
+    const auto folder = existing_backup_folder();
+    if (!folder) return Kept::success(std::nullopt);
+    const fs::path source = *folder / year_file_name(year);
+    if (!exists_following_links(source)) return Kept::success(std::nullopt);
+    const auto file = read_regular_file(source);
+    if (!file.ok()) return Kept::failure(file.error());
+    const auto kept = place_under_new_name(
+        *folder, kept_prefix(year) + utc_timestamp(now), [&](const fs::path& target) {
+            return write_new_file_atomically(target, file.value().bytes, file.value().permissions);
+        });
+    if (!kept.ok()) return Kept::failure(kept.error());
+    return Kept::success(kept.value().string());
+}
+
+Result<std::string> load_backup_copy(std::uint32_t year) {
+    const std::string nothing(kNothingStoredText);
+    const auto folder = existing_backup_folder();
+    if (!folder) return Result<std::string>::success(nothing);
+    const auto newest = newest_kept_copy(*folder, year);
+    if (!newest.ok()) return Result<std::string>::failure(newest.error());
+    const fs::path file = *folder / (newest.value() ? *newest.value() : year_file_name(year));
+    if (!exists_following_links(file)) return Result<std::string>::success(nothing);
+    return read_text_file(file);
+}
+
+}  // namespace slantfors
