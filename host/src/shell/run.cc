@@ -3,6 +3,7 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "app/menu_model.hh"
 #include "app/paths.hh"
 #include "app/single_instance.hh"
+#include "app/stale_temporaries.hh"
 #include "app/window_state.hh"
 #include "shell/asset_scheme.hh"
 #include "shell/bridge.hh"
@@ -208,6 +210,9 @@ int run(int argc, char** argv) {
         tell_already_running();
         return 1;
     }
+    // Holding the lock, nobody else writes in the data folder: a temporary file
+    // there is left from a write that was cut off.
+    remove_stale_temporaries_at_start(std::chrono::system_clock::now());
     Application app(options);
     if (std::string reason = app.start(); !reason.empty()) return fail_start(reason);
     gtk_main();
