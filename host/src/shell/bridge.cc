@@ -65,7 +65,14 @@ Bridge::Bridge(WebKitUserContentManager* content_manager, GtkWindow* dialog_pare
 gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message,
                             WebKitScriptMessageReply* reply, gpointer self) {
     auto* bridge = static_cast<Bridge*>(self);
-    const json request = read_page_value(message);
+    const auto read = read_page_value(message);
+    if (!read.ok()) {
+        // Refused whole, before any command sees it: a cut-off text would be
+        // saved as if it were the document.
+        webkit_script_message_reply_return_error_message(reply, read.error().c_str());
+        return TRUE;
+    }
+    const json& request = read.value();
     const std::string kind =
         request.is_object() && request.contains("kind") && request["kind"].is_string()
             ? request["kind"].get<std::string>()

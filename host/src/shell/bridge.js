@@ -7,12 +7,60 @@
   const listeners = new Map();
   let beforeClose = null;
 
+  // The host refuses the same, and is the one that counts; this only saves the
+  // trip. Lengths here are UTF-16 units, never more than the host's UTF-8 bytes.
+  const NOT_UNICODE = 'the page sent text that is not valid Unicode';
+  const TOO_LARGE = 'the page sent a request that is too large';
+  const LONGEST_LIST = 10000;
+  const MOST_VALUES = 100000;
+  const MOST_TEXT = 64 * 1024 * 1024;
+  const DEEPEST = 32;
+  const wellFormed =
+    typeof String.prototype.isWellFormed === 'function'
+      ? (text) => text.isWellFormed()
+      : () => true;
+
+  // The reason the host would refuse `value`, or null.
+  const refusalOf = (value) => {
+    let values = 0;
+    let text = 0;
+    const spend = (length) => {
+      text += length;
+      return text > MOST_TEXT ? TOO_LARGE : null;
+    };
+    const visit = (item, depth) => {
+      if (depth > DEEPEST) return null;
+      if (++values > MOST_VALUES) return TOO_LARGE;
+      if (typeof item === 'string') return wellFormed(item) ? spend(item.length) : NOT_UNICODE;
+      if (item === null || typeof item !== 'object') return null;
+      if (Array.isArray(item)) {
+        if (item.length > LONGEST_LIST) return TOO_LARGE;
+        for (let i = 0; i < item.length; i++) {
+          const refusal = visit(item[i], depth + 1);
+          if (refusal) return refusal;
+        }
+        return null;
+      }
+      for (const name of Object.keys(item)) {
+        const refusal = wellFormed(name)
+          ? spend(name.length) || visit(item[name], depth + 1)
+          : NOT_UNICODE;
+        if (refusal) return refusal;
+      }
+      return null;
+    };
+    return visit(value, 0);
+  };
+
   // The host rejects with an Error whose message is the command's error text;
   // callers get the text itself.
-  const post = (message) =>
-    channel.postMessage(message).catch((error) => {
+  const post = (message) => {
+    const refusal = refusalOf(message);
+    if (refusal) return Promise.reject(refusal);
+    return channel.postMessage(message).catch((error) => {
       throw error && typeof error.message === 'string' ? error.message : String(error);
     });
+  };
 
   const listen = (event, handler) => {
     const name = String(event);

@@ -12,10 +12,16 @@ namespace slantfors {
 namespace {
 
 // Evaluates `source` in a fresh script context and reads the result.
-json read_source(const std::string& source) {
+Result<json> try_source(const std::string& source, const PageValueLimits& limits = {}) {
     GObjectPtr<JSCContext> context(jsc_context_new());
     GObjectPtr<JSCValue> value(jsc_context_evaluate(context.get(), source.c_str(), -1));
-    return read_page_value(value.get());
+    return read_page_value(value.get(), limits);
+}
+
+json read_source(const std::string& source) {
+    const auto read = try_source(source);
+    EXPECT_TRUE(read.ok()) << source << ": " << read.error();
+    return read.ok() ? read.value() : json("refused");
 }
 
 // The reader must give what JSON.stringify followed by a parse gives, for the
@@ -34,6 +40,8 @@ TEST(PageValue, ReadsWhatJsonTextWouldCarry) {
         {"({nested: [[{deep: ['x']}]]})", R"({"nested":[[{"deep":["x"]}]]})"},
         {"[1e21, 9007199254740993]", "[1e21,9007199254740992]"},
         {"[, 1]", "[null,1]"},
+        {"['a\\u0000b']", R"(["a\u0000b"])"},  // a NUL character is text like any other
+        {"['\\uD83D\\uDE00', '\\u{10FFFF}']", R"(["😀","\udbff\udfff"])"},  // pairs are fine
     };
     for (const auto& c : cases) {
         EXPECT_EQ(read_source(c.source), json::parse(c.expected)) << c.source;
@@ -65,6 +73,68 @@ TEST(PageValue, LongTextArrivesWhole) {
     const std::string& data = value["data"].get_ref<const std::string&>();
     ASSERT_EQ(data.size(), 3000003u);
     EXPECT_EQ(data.substr(2999999), "x\"\\\n");
+}
+
+TEST(PageValue, TextThatIsNotValidUnicodeIsRefusedWhole) {
+    const char* const cases[] = {
+        // The engine's UTF-8 conversion stops at a lone surrogate: the document
+        // would be saved cut off there.
+        R"(({kind: 'invoke', command: 'save_data', args: {year: 2026, data: 'abc\uD800def'}}))",
+        R"(['\uDC00'])",                      // a low half alone
+        R"(['abc\uD83D'])",                   // a high half at the end
+        R"(['\uDE00\uD83D'])",                // both halves, in the wrong order
+        R"(['ok', {deep: ['x\uD800']}])",     // anywhere in the message
+        R"(({['year\uD800']: 1}))",           // a member name alone, cut to a name it lacks
+        R"(({year: 1, ['year\uD800']: 2}))",  // cut to a name it has
+    };
+    for (const char* source : cases) {
+        const auto read = try_source(source);
+        ASSERT_FALSE(read.ok()) << source;
+        EXPECT_EQ(read.error(), "the page sent text that is not valid Unicode") << source;
+    }
+}
+
+TEST(PageValue, MessagesBeyondTheLimitsAreRefused) {
+    PageValueLimits small;
+    small.longest_list = 4;
+    small.most_members = 3;
+    small.most_values = 20;
+    small.most_text_bytes = 10;
+    const struct {
+        const char* source;
+        bool refused;
+    } cases[] = {
+        {"[1, 2, 3, 4]", false},
+        {"[1, 2, 3, 4, 5]", true},
+        {"const a = []; a.length = 5; a", true},           // holes only, never read one by one
+        {"const a = []; a.length = 4294967295; a", true},  // the longest a list can be
+        {"({a: 1, b: 2, c: 3})", false},
+        {"({a: 1, b: 2, c: 3, d: 4})", true},
+        {"['0123456789']", false},
+        {"['0123456789x']", true},
+        {"['01234', '56789']", false},
+        {"['01234', '567890']", true},  // counted over the whole message
+        {"({abcde: '12345'})", false},
+        {"({abcdef: '12345'})", true},                  // member names count as text
+        {"['\u00e5\u00e5\u00e5\u00e5\u00e5']", false},  // ten bytes as UTF-8
+        {"['\u00e5\u00e5\u00e5\u00e5\u00e5a']", true},
+        {"const a = [1, 2, 3, 4]; [a, a, a, a]", true},  // one list read four times
+        {"[[1, 2], [3, 4], [5, 6]]", false},
+    };
+    for (const auto& c : cases) {
+        const auto read = try_source(c.source, small);
+        EXPECT_EQ(!read.ok(), c.refused) << c.source;
+        if (!read.ok()) {
+            EXPECT_EQ(read.error(), "the page sent a request that is too large") << c.source;
+        }
+    }
+}
+
+TEST(PageValue, DefaultLimitsRefuseAHugeSparseList) {
+    const auto read = try_source("const a = []; a.length = 1e7; ({kind: 'invoke', args: {a}})");
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error(), "the page sent a request that is too large");
+    EXPECT_TRUE(try_source("const a = []; a.length = 10000; a").ok());
 }
 
 }  // namespace
