@@ -115,62 +115,70 @@ void Bridge::send_event(std::string_view name) {
                                                    nullptr, nullptr, nullptr);
 }
 
-namespace {
-
-struct CloseWait {
-    std::function<void()> done;
+struct Bridge::CloseWait {
+    std::function<void(std::optional<std::string>)> done;
     guint timer = 0;
     bool finished = false;
 
-    void finish() {
+    void finish(std::optional<std::string> unsaved) {
         if (finished) return;
         finished = true;
         if (timer) g_source_remove(timer);
         timer = 0;
-        done();
+        done(std::move(unsaved));
     }
 };
 
+namespace {
+
+using Holder = std::shared_ptr<Bridge::CloseWait>;
+
+// The page's promise resolves to a text only when a change could not be written.
+std::optional<std::string> unsaved_reason_of(JSCValue* value) {
+    if (!value || !jsc_value_is_string(value)) return std::nullopt;
+    GCharPtr text(jsc_value_to_string(value));
+    return std::string(text ? text.get() : "");
+}
+
+void on_before_close_answered(GObject* view, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Holder> held(static_cast<Holder*>(data));
+    GError* error = nullptr;
+    GObjectPtr<JSCValue> value(webkit_web_view_call_async_javascript_function_finish(
+        WEBKIT_WEB_VIEW(view), result, &error));
+    // A result that does not cross back (INVALID_RESULT) still means the page's
+    // promise has settled, which is all that is waited for.
+    if (error &&
+        !g_error_matches(error, WEBKIT_JAVASCRIPT_ERROR, WEBKIT_JAVASCRIPT_ERROR_INVALID_RESULT)) {
+        g_printerr("slantfors: the page's before-close handler failed: %s\n", error->message);
+    }
+    if (error) g_error_free(error);
+    (*held)->finish(unsaved_reason_of(value.get()));
+}
+
 }  // namespace
 
-void Bridge::run_before_close(unsigned timeout_ms, std::function<void()> done) {
+void Bridge::run_before_close(unsigned timeout_ms,
+                              std::function<void(std::optional<std::string>)> done) {
     if (!m_view) {
-        done();
+        done(std::nullopt);
         return;
     }
     auto wait = std::make_shared<CloseWait>();
     wait->done = std::move(done);
-    using Holder = std::shared_ptr<CloseWait>;
     wait->timer = g_timeout_add_full(
         G_PRIORITY_DEFAULT, timeout_ms,
         [](gpointer data) -> gboolean {
             Holder& held = *static_cast<Holder*>(data);
             held->timer = 0;
-            held->finish();
+            held->finish(std::nullopt);
             return G_SOURCE_REMOVE;
         },
         new Holder(wait), [](gpointer data) { delete static_cast<Holder*>(data); });
     static constexpr const char* kBeforeClose =
         "const side = globalThis.__slantforsHost; return side ? side.beforeClose() : true;";
-    webkit_web_view_call_async_javascript_function(
-        m_view, kBeforeClose, -1, nullptr, nullptr, nullptr, nullptr,
-        [](GObject* view, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<Holder> held(static_cast<Holder*>(data));
-            GError* error = nullptr;
-            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-                WEBKIT_WEB_VIEW(view), result, &error);
-            // A result that does not cross back (INVALID_RESULT) still means the page's
-            // promise has settled, which is all that is waited for.
-            if (error && !g_error_matches(error, WEBKIT_JAVASCRIPT_ERROR,
-                                          WEBKIT_JAVASCRIPT_ERROR_INVALID_RESULT)) {
-                g_printerr("slantfors: the page's before-close handler failed: %s\n",
-                           error->message);
-            }
-            if (error) g_error_free(error);
-            if (value) g_object_unref(value);
-            (*held)->finish();
-        },
-        new Holder(wait));
+    webkit_web_view_call_async_javascript_function(m_view, kBeforeClose, -1, nullptr, nullptr,
+                                                   nullptr, nullptr, on_before_close_answered,
+                                                   new Holder(wait));
 }
 
 }  // namespace slantfors

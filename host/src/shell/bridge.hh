@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace slantfors {
@@ -29,8 +31,12 @@ class Bridge {
     void send_event(std::string_view name);
 
     // Runs the page's before-close handler and calls done when its promise settles
-    // or after timeout_ms, whichever comes first. done runs exactly once.
-    void run_before_close(unsigned timeout_ms, std::function<void()> done);
+    // or after timeout_ms, whichever comes first. done runs exactly once, with the
+    // reason the page gives when a change could not be written, or nothing.
+    void run_before_close(unsigned timeout_ms,
+                          std::function<void(std::optional<std::string> unsaved)> done);
+
+    struct CloseWait;
 
   private:
     static gboolean on_message(WebKitUserContentManager*, JSCValue* message,

@@ -77,6 +77,8 @@
     invoke: (command, args) => post({ kind: 'invoke', command: String(command), args: args ?? {} }),
     listen,
     pickFolder: (title) => post({ kind: 'pickFolder', title: title == null ? '' : String(title) }),
+    // fn's promise may resolve to a text: why a change could not be written. The
+    // host then asks the user before quitting.
     onBeforeClose: (fn) => {
       beforeClose = typeof fn === 'function' ? fn : null;
     },
@@ -94,8 +96,8 @@
       }
     },
     async beforeClose() {
-      if (beforeClose) await beforeClose();
-      return true;
+      const outcome = beforeClose ? await beforeClose() : true;
+      return typeof outcome === 'string' ? outcome : true;
     },
   });
 

@@ -21,6 +21,7 @@
 #include "shell/gobject_ptr.hh"
 #include "shell/main_window.hh"
 #include "shell/menu_bar.hh"
+#include "shell/unsaved_dialog.hh"
 #include "shell/web_view.hh"
 
 namespace slantfors {
@@ -108,15 +109,26 @@ class Application {
     }
 
     // The page writes what it still holds, then the window state is kept and the
-    // application ends. A second request while closing changes nothing.
+    // application ends. A second request while closing changes nothing. When the
+    // page could not write a change, the user decides: quit and lose it, or stay.
     void request_close() {
         if (m_closing) return;
         m_closing = true;
-        m_bridge.run_before_close(kBeforeCloseTimeoutMs, [this] {
-            write_window_state(state_file(), kMainWindowLabel, m_window.geometry());
-            m_window.destroy();
-            gtk_main_quit();
-        });
+        m_bridge.run_before_close(
+            kBeforeCloseTimeoutMs, [this](std::optional<std::string> unsaved) {
+                if (!unsaved) {
+                    quit();
+                    return;
+                }
+                g_printerr("slantfors: changes could not be saved: %s\n", unsaved->c_str());
+                ask_quit_with_unsaved_changes(m_window.gtk(), *unsaved, [this](bool quit_anyway) {
+                    if (quit_anyway) {
+                        quit();
+                    } else {
+                        m_closing = false;  // a later quit asks again
+                    }
+                });
+            });
     }
 
   private:
@@ -174,6 +186,14 @@ class Application {
         return G_SOURCE_CONTINUE;
     }
 
+    void quit() {
+        if (m_quit) return;
+        m_quit = true;
+        write_window_state(state_file(), kMainWindowLabel, m_window.geometry());
+        m_window.destroy();
+        gtk_main_quit();
+    }
+
     static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                           gpointer) {
         g_printerr("slantfors: the page's web process ended (reason %d)\n",
@@ -187,6 +207,7 @@ class Application {
     GObjectPtr<WebKitWebContext> m_context;
     WebKitWebView* m_view = nullptr;
     bool m_closing = false;
+    bool m_quit = false;
 };
 
 }  // namespace
