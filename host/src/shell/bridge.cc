@@ -157,14 +157,30 @@ void on_before_close_answered(GObject* view, GAsyncResult* result, gpointer data
 
 }  // namespace
 
+void Bridge::page_gone() {
+    m_page_alive = false;
+    // Nothing will answer from a page that is gone; the close goes on at once,
+    // though not from inside the engine's own signal.
+    if (auto wait = m_close_wait.lock()) {
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            [](gpointer data) -> gboolean {
+                (*static_cast<Holder*>(data))->finish(std::nullopt);
+                return G_SOURCE_REMOVE;
+            },
+            new Holder(wait), [](gpointer data) { delete static_cast<Holder*>(data); });
+    }
+}
+
 void Bridge::run_before_close(unsigned timeout_ms,
                               std::function<void(std::optional<std::string>)> done) {
-    if (!m_view) {
+    if (!m_view || !m_page_alive) {
         done(std::nullopt);
         return;
     }
     auto wait = std::make_shared<CloseWait>();
     wait->done = std::move(done);
+    m_close_wait = wait;
     wait->timer = g_timeout_add_full(
         G_PRIORITY_DEFAULT, timeout_ms,
         [](gpointer data) -> gboolean {

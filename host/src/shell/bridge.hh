@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -31,10 +32,17 @@ class Bridge {
     void send_event(std::string_view name);
 
     // Runs the page's before-close handler and calls done when its promise settles
-    // or after timeout_ms, whichever comes first. done runs exactly once, with the
-    // reason the page gives when a change could not be written, or nothing.
+    // or after timeout_ms, whichever comes first; at once when the page's process
+    // is gone. done runs exactly once, with the reason the page gives when a change
+    // could not be written, or nothing.
     void run_before_close(unsigned timeout_ms,
                           std::function<void(std::optional<std::string> unsaved)> done);
+
+    // The page's web process ended: nothing waits on it any more. A new page
+    // counts again from page_loaded().
+    void page_gone();
+    void page_loaded() { m_page_alive = true; }
+    bool page_alive() const { return m_page_alive; }
 
     struct CloseWait;
 
@@ -47,6 +55,8 @@ class Bridge {
     GtkWindow* m_dialog_parent;
     WebKitWebView* m_view = nullptr;
     bool m_ok = false;
+    bool m_page_alive = true;
+    std::weak_ptr<CloseWait> m_close_wait;
 };
 
 }  // namespace slantfors

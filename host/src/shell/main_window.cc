@@ -56,9 +56,11 @@ void MainWindow::destroy() {
 // GTK offers a key to the window's accelerators before the focused widget. The page
 // owns its editing keys (undo, redo, copy, paste, select all), so it sees every key
 // first; a key the page leaves alone comes back here and may then fire a menu item.
-gboolean MainWindow::on_key_press_event(GtkWidget* widget, GdkEventKey* event, gpointer) {
+gboolean MainWindow::on_key_press_event(GtkWidget* widget, GdkEventKey* event, gpointer self) {
+    auto* me = static_cast<MainWindow*>(self);
     GtkWindow* window = GTK_WINDOW(widget);
-    if (gtk_window_propagate_key_event(window, event)) return TRUE;
+    const bool page_takes_keys = !me->m_page_takes_keys || me->m_page_takes_keys();
+    if (page_takes_keys && gtk_window_propagate_key_event(window, event)) return TRUE;
     if (gtk_window_activate_key(window, event)) return TRUE;
     gtk_bindings_activate_event(G_OBJECT(window), event);
     return TRUE;

@@ -28,6 +28,13 @@ class MainWindow {
     }
     void destroy();
 
+    // Whether the page can take keys now. While its web process is gone the view
+    // swallows every key unanswered, so keys go straight to the menu's
+    // accelerators and Ctrl+Q still quits.
+    void on_page_key_check(std::function<bool()> page_takes_keys) {
+        m_page_takes_keys = std::move(page_takes_keys);
+    }
+
     // Size and position of the normal (not maximized, not full-screen) window, and its state.
     const WindowGeometry& geometry() const { return m_geometry; }
 
@@ -41,6 +48,7 @@ class MainWindow {
     GtkWindow* m_window;
     WindowGeometry m_geometry;
     std::function<void()> m_close_requested;
+    std::function<bool()> m_page_takes_keys;
 };
 
 }  // namespace slantfors

@@ -13,6 +13,7 @@
 #include "app/paths.hh"
 #include "app/single_instance.hh"
 #include "app/stale_temporaries.hh"
+#include "app/start_address.hh"
 #include "app/window_state.hh"
 #include "shell/asset_scheme.hh"
 #include "shell/bridge.hh"
@@ -21,6 +22,7 @@
 #include "shell/gobject_ptr.hh"
 #include "shell/main_window.hh"
 #include "shell/menu_bar.hh"
+#include "shell/page_recovery.hh"
 #include "shell/unsaved_dialog.hh"
 #include "shell/web_view.hh"
 
@@ -61,10 +63,9 @@ void tell_already_running() {
 
 // The benchmarks time the start up to the first drawn sheet; with this variable set
 // the page marks that moment on its console.
-std::string start_uri() {
-    std::string uri = kStartUri;
-    if (g_getenv("SLANTFORS_MARK_FIRST_SHEET")) uri += "?mark-first-sheet";
-    return uri;
+std::string start_uri(std::string_view recovered_reason = {}) {
+    return start_address(kStartUri, g_getenv("SLANTFORS_MARK_FIRST_SHEET") != nullptr,
+                         recovered_reason);
 }
 
 std::filesystem::path state_file() {
@@ -90,8 +91,13 @@ class Application {
         if (!m_view) return "the web view could not be created";
         g_signal_connect_swapped(m_view, "close",
                                  G_CALLBACK(+[](Application* app) { app->request_close(); }), this);
-        g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
-                         nullptr);
+        m_recovery = std::make_unique<PageRecovery>(
+            m_view, m_window.gtk(), m_bridge,
+            [](std::string_view reason) { return start_uri(reason); },
+            [this] {
+                m_exit_status = 1;
+                quit();
+            });
         // The web process starts with the first load; building the menu and
         // showing the window meanwhile keeps both cores busy at start.
         webkit_web_view_load_uri(m_view, start_uri().c_str());
@@ -101,6 +107,7 @@ class Application {
         gtk_window_add_accel_group(m_window.gtk(), m_accel_group.get());
         m_window.set_contents(menu_bar, GTK_WIDGET(m_view));
         m_window.on_close_requested([this] { request_close(); });
+        m_window.on_page_key_check([this] { return m_bridge.page_alive(); });
         g_unix_signal_add(SIGTERM, on_quit_signal, this);
         g_unix_signal_add(SIGINT, on_quit_signal, this);
         m_window.show();
@@ -130,6 +137,8 @@ class Application {
                 });
             });
     }
+
+    int exit_status() const { return m_exit_status; }
 
   private:
     MenuActions menu_actions() {
@@ -194,20 +203,16 @@ class Application {
         gtk_main_quit();
     }
 
-    static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
-                                          gpointer) {
-        g_printerr("slantfors: the page's web process ended (reason %d)\n",
-                   static_cast<int>(reason));
-    }
-
     MainWindow m_window;
     GObjectPtr<WebKitUserContentManager> m_content_manager;
     Bridge m_bridge;
     GObjectPtr<GtkAccelGroup> m_accel_group;
     GObjectPtr<WebKitWebContext> m_context;
     WebKitWebView* m_view = nullptr;
+    std::unique_ptr<PageRecovery> m_recovery;
     bool m_closing = false;
     bool m_quit = false;
+    int m_exit_status = 0;
 };
 
 }  // namespace
@@ -237,7 +242,7 @@ int run(int argc, char** argv) {
     Application app(options);
     if (std::string reason = app.start(); !reason.empty()) return fail_start(reason);
     gtk_main();
-    return 0;
+    return app.exit_status();
 }
 
 }  // namespace slantfors
