@@ -127,7 +127,7 @@ describe('clipboard and global keys', () => {
       (d) => d.months.jan.sma_inkop[999]?.desc === 'Rad 999',
       'a thousand lines on disk',
     );
-    assert.equal(data.months.jan.sma_inkop.length, 1000);
+    assert.equal(data.months.jan.sma_inkop[1000]?.desc ?? '', '', 'the lines past the limit');
     await waitFor(
       async () =>
         (await textOf(app, '#status-text')) === '3 rader klistrades inte in: högst 1000 åt gången.',

@@ -245,7 +245,9 @@ const RECOVERED_TEXT =
   'Fönstrets innehåll avbröts oväntat och har laddats om från de sparade filerna.';
 
 function tellIfRecovered() {
-  if (!new URLSearchParams(location.search).has('recovered')) return;
+  const reason = new URLSearchParams(location.search).get('recovered');
+  if (reason === null) return;
+  console.warn(`Sidan laddades om efter att dess process avslutats (${reason}).`);
   reportStatus({ topic: 'recovered', level: 'notice', text: RECOVERED_TEXT });
 }
 
