@@ -127,26 +127,41 @@ void flush_folder_of(const fs::path& target) {
 
 }  // namespace
 
+Result<PreparedFile> prepare_file(const fs::path& path, std::string_view contents,
+                                  std::optional<mode_t> permissions) {
+    auto target = final_link_target(path);
+    if (!target.ok()) return Result<PreparedFile>::failure(target.error());
+    const fs::path& final_path = target.value();
+    if (auto writable = check_writable(final_path); !writable.ok()) {
+        return Result<PreparedFile>::failure(writable.error());
+    }
+    auto temporary = create_temporary_beside(final_path);
+    if (!temporary.ok()) return Result<PreparedFile>::failure(temporary.error());
+    const std::optional<mode_t> mode = permissions ? permissions : current_permissions(final_path);
+    if (Status filled = fill(temporary.value(), contents, mode); !filled.ok()) {
+        ::unlink(temporary.value().path.c_str());
+        return Result<PreparedFile>::failure(filled.error());
+    }
+    return Result<PreparedFile>::success({temporary.value().path, final_path});
+}
+
+Status commit_prepared(const PreparedFile& prepared) {
+    if (::rename(prepared.temporary.c_str(), prepared.target.c_str()) != 0) {
+        Status failed = Status::failure(last_os_error_text());
+        discard_prepared(prepared);
+        return failed;
+    }
+    flush_folder_of(prepared.target);
+    return ok_status();
+}
+
+void discard_prepared(const PreparedFile& prepared) { ::unlink(prepared.temporary.c_str()); }
+
 Status write_file_atomically(const fs::path& path, std::string_view contents,
                              std::optional<mode_t> permissions) {
-    auto target = final_link_target(path);
-    if (!target.ok()) return Status::failure(target.error());
-    const fs::path& final_path = target.value();
-    if (auto writable = check_writable(final_path); !writable.ok()) return writable;
-
-    auto temporary = create_temporary_beside(final_path);
-    if (!temporary.ok()) return Status::failure(temporary.error());
-    const std::optional<mode_t> mode = permissions ? permissions : current_permissions(final_path);
-    Status status = fill(temporary.value(), contents, mode);
-    if (status.ok() && ::rename(temporary.value().path.c_str(), final_path.c_str()) != 0) {
-        status = Status::failure(last_os_error_text());
-    }
-    if (!status.ok()) {
-        ::unlink(temporary.value().path.c_str());
-        return status;
-    }
-    flush_folder_of(final_path);
-    return ok_status();
+    auto prepared = prepare_file(path, contents, permissions);
+    if (!prepared.ok()) return Status::failure(prepared.error());
+    return commit_prepared(prepared.value());
 }
 
 Result<bool> write_new_file_atomically(const fs::path& path, std::string_view contents,

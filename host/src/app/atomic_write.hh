@@ -27,6 +27,19 @@ inline constexpr std::size_t kTemporarySuffixLength = 6;
 Status write_file_atomically(const std::filesystem::path& path, std::string_view contents,
                              std::optional<mode_t> permissions = std::nullopt);
 
+// The same in two steps, for writing several files all or none: prepare_file
+// writes and flushes the temporary file (failing as write_file_atomically would,
+// leaving nothing behind); commit_prepared renames it over its target;
+// discard_prepared removes it.
+struct PreparedFile {
+    std::filesystem::path temporary;
+    std::filesystem::path target;
+};
+Result<PreparedFile> prepare_file(const std::filesystem::path& path, std::string_view contents,
+                                  std::optional<mode_t> permissions = std::nullopt);
+Status commit_prepared(const PreparedFile& prepared);
+void discard_prepared(const PreparedFile& prepared);
+
 // Writes a file under a name nothing has yet, whole or not at all. Answers false,
 // leaving everything as it was, when the name is taken (a link counts, even one
 // pointing nowhere); a new file never goes through a link. `permissions` as above.

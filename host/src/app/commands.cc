@@ -8,10 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "app/backup_status.hh"
 #include "app/kept_copies.hh"
 #include "app/restore.hh"
 #include "app/set_aside.hh"
 #include "app/storage.hh"
+#include "app/year_versions.hh"
 
 namespace slantfors {
 namespace {
@@ -89,7 +91,7 @@ CommandOutcome outcome_of(const Result<T>& result) {
     return answered(json(result.value()));
 }
 
-json path_or_null(const std::optional<std::string>& path) { return path ? json(*path) : json(); }
+json optional_json(const auto& value) { return value ? json(*value) : json(); }
 
 CommandOutcome outcome_of(const Result<BackupReport>& saved) {
     if (!saved.ok()) return refused(saved.error());
@@ -107,7 +109,7 @@ CommandOutcome outcome_of(const Result<BackupReport>& saved) {
 
 CommandOutcome outcome_of(const SetAside& set_aside) {
     if (!set_aside.ok()) return refused(set_aside.error());
-    return answered({{"setAside", path_or_null(set_aside.value())}});
+    return answered({{"setAside", optional_json(set_aside.value())}});
 }
 
 CommandOutcome run_load_data(const Arguments& args) {
@@ -147,8 +149,8 @@ CommandOutcome run_set_aside_year_file(const Arguments& args) {
     const auto kept = keep_backup_copy(year.value(), now);
     const auto set_aside = set_aside_year_file(year.value(), now);
     if (!set_aside.ok()) return refused(set_aside.error());
-    return answered({{"setAside", path_or_null(set_aside.value())},
-                     {"backupKept", kept.ok() ? path_or_null(kept.value()) : json()}});
+    return answered({{"setAside", optional_json(set_aside.value())},
+                     {"backupKept", kept.ok() ? optional_json(kept.value()) : json()}});
 }
 
 CommandOutcome run_load_backup_copy(const Arguments& args) {
@@ -159,6 +161,46 @@ CommandOutcome run_load_backup_copy(const Arguments& args) {
 
 CommandOutcome run_set_aside_settings_file(const Arguments&) {
     return outcome_of(set_aside_settings_file());
+}
+
+CommandOutcome run_backup_status(const Arguments&) {
+    const BackupStatus status = backup_status();
+    return answered({{"folder", optional_json(status.folder)},
+                     {"problem", optional_json(status.problem)},
+                     {"lastBackup", optional_json(status.last_backup)},
+                     {"lastSave", optional_json(status.last_save)},
+                     {"copies", status.history.copies},
+                     {"bytes", status.history.bytes}});
+}
+
+CommandOutcome run_list_year_versions(const Arguments& args) {
+    const auto year = args.year();
+    if (!year.ok()) return refused(year.error());
+    const auto versions = list_year_versions(year.value());
+    if (!versions.ok()) return refused(versions.error());
+    json list = json::array();
+    for (const HistoryCopy& copy : versions.value()) {
+        list.push_back({{"name", copy.name}, {"time", copy.time}, {"size", copy.size}});
+    }
+    return answered(std::move(list));
+}
+
+CommandOutcome run_load_year_version(const Arguments& args) {
+    const auto year = args.year();
+    if (!year.ok()) return refused(year.error());
+    const auto name = args.text("name");
+    if (!name.ok()) return refused(name.error());
+    return outcome_of(load_year_version(year.value(), name.value()));
+}
+
+CommandOutcome run_restore_year_version(const Arguments& args) {
+    const auto year = args.year();
+    if (!year.ok()) return refused(year.error());
+    const auto name = args.text("name");
+    if (!name.ok()) return refused(name.error());
+    const auto restored = restore_year_version(year.value(), name.value());
+    if (!restored.ok()) return refused(restored.error());
+    return answered({{"kept", optional_json(restored.value())}});
 }
 
 struct Command {
@@ -177,6 +219,10 @@ constexpr std::array kCommands{
     Command{"set_aside_year_file", run_set_aside_year_file},
     Command{"set_aside_settings_file", run_set_aside_settings_file},
     Command{"load_backup_copy", run_load_backup_copy},
+    Command{"backup_status", run_backup_status},
+    Command{"list_year_versions", run_list_year_versions},
+    Command{"load_year_version", run_load_year_version},
+    Command{"restore_year_version", run_restore_year_version},
 };
 
 const Command* find_command(std::string_view name) {

@@ -2,6 +2,7 @@
 // The backup copy made after each save. It never fails the save, but the page is
 // told how it went, so that a backup that has quietly stopped does not stay unseen.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,9 @@ struct BackupReport {
 // Writes `contents` as `file_name` into the backup folder of `location`.
 BackupReport mirror_into_backup(const BackupLocation& location, std::string_view file_name,
                                 std::string_view contents);
+
+// A year file's backup copy, and then its dated copy in the backup history.
+BackupReport mirror_year_into_backup(const BackupLocation& location, std::uint32_t year,
+                                     std::string_view contents);
 
 }  // namespace slantfors

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/atomic_write.hh"
 #include "app/file_io.hh"
@@ -19,30 +20,42 @@ namespace {
 
 using Count = Result<std::uint32_t>;
 
-// The copy replaces its destination whole, with the backup file's permission bits.
-Status copy_entry(const fs::path& source, const fs::path& destination) {
-    auto file = read_regular_file(source);
-    if (!file.ok()) return Status::failure(file.error());
-    return write_file_atomically(destination, file.value().bytes, file.value().permissions);
-}
-
+// Every copy is written beside its destination first; only when all of them
+// are, are they renamed into place. A failure on the way leaves the data folder
+// as it was: a restore that stops half-way would mix two machines' years.
 Count copy_restorable_entries(DIR* listing, const fs::path& from, const fs::path& to) {
-    std::uint32_t count = 0;
+    std::vector<PreparedFile> prepared;
+    auto give_up = [&](std::string error) {
+        for (const PreparedFile& file : prepared) discard_prepared(file);
+        return Count::failure(std::move(error));
+    };
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(listing);
         if (entry == nullptr) {
-            if (errno != 0) return Count::failure(last_os_error_text());
-            return Count::success(count);
+            if (errno != 0) return give_up(last_os_error_text());
+            break;
         }
         const std::string_view name = entry->d_name;
         if (name == "." || name == ".." || !is_restorable_name(name)) continue;
         const std::string file_name(name);
-        if (auto copied = copy_entry(from / file_name, to / file_name); !copied.ok()) {
-            return Count::failure(copied.error());
+        auto file = read_regular_file(from / file_name);
+        if (!file.ok()) return give_up(file.error());
+        auto ready = prepare_file(to / file_name, file.value().bytes, file.value().permissions);
+        if (!ready.ok()) return give_up(ready.error());
+        prepared.push_back(std::move(ready.value()));
+    }
+    std::uint32_t count = 0;
+    for (std::size_t i = 0; i < prepared.size(); ++i) {
+        if (auto placed = commit_prepared(prepared[i]); !placed.ok()) {
+            for (std::size_t rest = i + 1; rest < prepared.size(); ++rest) {
+                discard_prepared(prepared[rest]);
+            }
+            return Count::failure(placed.error());
         }
         ++count;
     }
+    return Count::success(count);
 }
 
 }  // namespace

@@ -15,9 +15,9 @@ inline constexpr std::string_view kBackupNotFoundText = "Backup-mapp hittades in
 bool is_restorable_name(std::string_view name);
 
 // Copies every restorable entry of "<backup_path>/Slantfors Backup" into the data
-// folder under its own name, in the order the folder lists them, and answers how
-// many were copied. Stops at the first failure with its error text; the copies made
-// before it stay. The settings file and local-only years are left alone.
+// folder under its own name and answers how many were copied. All or nothing: the
+// first failure is the answer, and no year file of the data folder has changed.
+// The settings file, local-only years and the backup's history are left alone.
 Result<std::uint32_t> restore_from_backup(std::string_view backup_path);
 
 }  // namespace slantfors

@@ -5,10 +5,12 @@
 
 #include <cerrno>
 #include <string>
+#include <system_error>
 
 #include "app/atomic_write.hh"
 #include "app/backup_location.hh"
 #include "app/folder_listing.hh"
+#include "app/history.hh"
 #include "app/paths.hh"
 
 namespace fs = std::filesystem;
@@ -63,8 +65,16 @@ void remove_stale_temporaries_at_start(std::chrono::system_clock::time_point now
     remove_stale_temporaries(data_dir(), std::chrono::system_clock::duration::zero(), now);
     const BackupLocation location = backup_location_on_disk();
     if (location.kind != BackupLocation::Kind::named) return;
-    if (const auto folder = backup_folder(location.backup_path)) {
-        remove_stale_temporaries(*folder, kBackupTemporaryMinAge, now);
+    const auto folder = backup_folder(location.backup_path);
+    if (!folder) return;
+    remove_stale_temporaries(*folder, kBackupTemporaryMinAge, now);
+    // The history's dated copies are written the same way, one folder per year.
+    std::error_code error;
+    for (fs::directory_iterator year(*folder / std::string(kHistoryFolderName), error), end;
+         !error && year != end; year.increment(error)) {
+        if (year->is_directory(error) && !year->is_symlink(error)) {
+            remove_stale_temporaries(year->path(), kBackupTemporaryMinAge, now);
+        }
     }
 }
 

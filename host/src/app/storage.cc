@@ -33,7 +33,7 @@ Saved save_data(std::uint32_t year, std::string_view data) {
         return Saved::failure(written.error());
     }
     // Asked for afresh, like every path here: nothing is remembered between steps.
-    return Saved::success(mirror_into_backup(backup_location_on_disk(), file_name, data));
+    return Saved::success(mirror_year_into_backup(backup_location_on_disk(), year, data));
 }
 
 Result<std::string> load_settings() {

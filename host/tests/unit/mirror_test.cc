@@ -122,8 +122,10 @@ TEST_F(MirrorTest, BackupCopyEqualsTheDataFileAndOtherYearsStay) {
     EXPECT_EQ(read_bytes(backup / "slantfors-2025.json"),
               read_bytes(expected_data_folder() / "slantfors-2025.json"));
     EXPECT_EQ(read_bytes(backup / "slantfors-2024.json"), "2024 text");
-    EXPECT_EQ(names_in(backup), (std::vector<std::string>{"settings.json", "slantfors-2024.json",
-                                                          "slantfors-2025.json"}));
+    // Beside the copies, the dated history of the years.
+    EXPECT_EQ(names_in(backup),
+              (std::vector<std::string>{"Historik", "settings.json", "slantfors-2024.json",
+                                        "slantfors-2025.json"}));
 }
 
 TEST_F(MirrorTest, NewBackupFolderTakesEffectWithTheSaveThatNamesIt) {
@@ -295,7 +297,9 @@ TEST_F(MirrorTest, BackupCopiesLeaveNoTemporaryFiles) {
         save_settings(with_folder(R"({"backup_path":"@","theme":"dark"})", elsewhere())).ok());
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(save_data(2025, std::to_string(i)).ok());
     EXPECT_EQ(names_in(elsewhere() / "Slantfors Backup"),
-              (std::vector<std::string>{"settings.json", "slantfors-2025.json"}));
+              (std::vector<std::string>{"Historik", "settings.json", "slantfors-2025.json"}));
+    EXPECT_EQ(names_in(elsewhere() / "Slantfors Backup" / "Historik" / "2025").size(), 1u)
+        << "one dated copy, no temporary file";
 }
 
 }  // namespace

@@ -178,7 +178,11 @@ TEST_F(RestoreTest, DanglingLinkInTheBackupReportsTheOpenError) {
     EXPECT_EQ(restored.error(), "No such file or directory (os error 2)");
 }
 
-TEST_F(RestoreTest, StopsAtTheFirstFailureKeepingEarlierCopies) {
+// A restore that stops half-way would leave two machines' years mixed: a failure
+// anywhere leaves every year file of the data folder as it was, whatever the order.
+TEST_F(RestoreTest, AFailureAnywhereChangesNoYearFile) {
+    fs::create_directories(expected_data_folder());
+    write_bytes(data("slantfors-2021.json"), "local 2021");
     write_bytes(backup() / "slantfors-2021.json", "2021");
     write_bytes(backup() / "slantfors-2022.json", "2022");
     fs::create_directory(backup() / "slantfors-broken.json");
@@ -189,14 +193,9 @@ TEST_F(RestoreTest, StopsAtTheFirstFailureKeepingEarlierCopies) {
     ASSERT_FALSE(restored.ok());
     EXPECT_EQ(restored.error(),
               "the source path is neither a regular file nor a symlink to a regular file");
-    bool before_failure = true;
-    for (const std::string& name : listing_order(backup())) {
-        if (name == "slantfors-broken.json") {
-            before_failure = false;
-            continue;
-        }
-        EXPECT_EQ(fs::exists(data(name)), before_failure) << name;
-    }
+    EXPECT_EQ(read_bytes(data("slantfors-2021.json")), "local 2021");
+    EXPECT_EQ(names_in(expected_data_folder()), std::vector<std::string>{"slantfors-2021.json"})
+        << "no copy and no temporary file is left behind";
 }
 
 TEST_F(RestoreTest, BackupFolderThatIsAFileCannotBeListed) {

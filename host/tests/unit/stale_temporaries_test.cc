@@ -114,16 +114,21 @@ TEST_F(StaleTemporariesTest, AtStartCleansTheDataFolderAndOldOnesInTheBackup) {
     ASSERT_TRUE(save_data(2025, "kept").ok());
     const fs::path data = expected_data_folder();
     const fs::path backup = elsewhere() / "Slantfors Backup";
+    const fs::path history = backup / "Historik" / "2025";
     const system_clock::time_point now = system_clock::now();
-    for (const fs::path& folder : {data, backup}) {
+    for (const fs::path& folder : {data, backup, history}) {
         write_bytes(folder / ".slantfors-2025.json.tmp-old111", "cut off long ago");
         set_last_change(folder / ".slantfors-2025.json.tmp-old111", now - minutes{30});
         write_bytes(folder / ".slantfors-2025.json.tmp-new222", "being written");
     }
     remove_stale_temporaries_at_start(now);
     EXPECT_EQ(names_in(data), (std::vector<std::string>{"settings.json", "slantfors-2025.json"}));
-    EXPECT_EQ(names_in(backup), (std::vector<std::string>{".slantfors-2025.json.tmp-new222",
-                                                          "settings.json", "slantfors-2025.json"}));
+    EXPECT_EQ(names_in(backup),
+              (std::vector<std::string>{".slantfors-2025.json.tmp-new222", "Historik",
+                                        "settings.json", "slantfors-2025.json"}));
+    // The dated copy the save made, and the temporary file too new to be stale.
+    EXPECT_EQ(names_in(history).size(), 2u);
+    EXPECT_TRUE(fs::exists(history / ".slantfors-2025.json.tmp-new222"));
 }
 
 TEST_F(StaleTemporariesTest, AtStartMakesNoBackupFolder) {

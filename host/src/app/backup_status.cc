@@ -1,0 +1,60 @@
+#include "app/backup_status.hh"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "app/backup_location.hh"
+#include "app/file_io.hh"
+#include "app/folder_listing.hh"
+#include "app/paths.hh"
+#include "app/restore.hh"
+
+namespace fs = std::filesystem;
+
+namespace slantfors {
+namespace {
+
+// The newest modification time of the year files in `folder`.
+std::optional<UnixSeconds> newest_year_file(const fs::path& folder) {
+    std::optional<UnixSeconds> newest;
+    FolderListing listing(folder);
+    if (listing.get() == nullptr) return newest;
+    while (const dirent* entry = ::readdir(listing.get())) {
+        if (!is_restorable_name(entry->d_name)) continue;
+        struct stat info {};
+        if (::stat((folder / entry->d_name).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        if (!newest || info.st_mtime > *newest) newest = info.st_mtime;
+    }
+    return newest;
+}
+
+}  // namespace
+
+BackupStatus backup_status() {
+    BackupStatus status;
+    status.last_save = newest_year_file(data_dir());
+    const BackupLocation location = backup_location_on_disk();
+    switch (location.kind) {
+        case BackupLocation::Kind::off:
+            status.problem = "ingen backup-plats är vald";
+            return status;
+        case BackupLocation::Kind::unreadable:
+            status.problem = std::string(kSettingsUnreadableText);
+            return status;
+        case BackupLocation::Kind::named:
+            break;
+    }
+    const auto folder = backup_folder(location.backup_path);
+    if (!folder || !exists_following_links(location.backup_path)) {
+        status.problem = missing_folder_text(location.backup_path);
+        return status;
+    }
+    status.folder = folder->string();
+    status.last_backup = newest_year_file(*folder);
+    status.history = history_totals(*folder);
+    return status;
+}
+
+}  // namespace slantfors

@@ -1,0 +1,24 @@
+#pragma once
+// How the backup stands, for the settings overlay and the header's warning mark:
+// when the last backup copy and the last save were written, how large the history
+// has grown, and what stops the backup, if anything.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/history.hh"
+
+namespace slantfors {
+
+struct BackupStatus {
+    std::optional<std::string> folder;       // the backup folder, when one is named
+    std::optional<std::string> problem;      // why no copy can be made now
+    std::optional<UnixSeconds> last_backup;  // newest year copy in the backup folder
+    std::optional<UnixSeconds> last_save;    // newest year file in the data folder
+    HistoryTotals history;
+};
+
+BackupStatus backup_status();
+
+}  // namespace slantfors

@@ -1,0 +1,66 @@
+#pragma once
+// The backup history: dated copies of each year file under
+// "Slantfors Backup/Historik/<year>/slantfors-<year>-<YYYYMMDD-HHMMSS>.json" (UTC),
+// so that a mistake mirrored into the backup within half a second can still be
+// taken back. The subfolder keeps them out of the whole-backup restore, which
+// takes only the backup folder's own entries.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/history_thinning.hh"
+#include "app/result.hh"
+
+namespace slantfors {
+
+inline constexpr std::string_view kHistoryFolderName = "Historik";
+
+// At most one copy per year in this span of editing.
+inline constexpr UnixSeconds kHistorySpacing = 10 * 60;
+
+struct HistoryCopy {
+    std::string name;  // the file name, e.g. "slantfors-2026-20261216-184700.json"
+    UnixSeconds time = 0;
+    std::uintmax_t size = 0;
+};
+
+std::filesystem::path history_folder(const std::filesystem::path& backup_folder,
+                                     std::uint32_t year);
+
+// "slantfors-2026-20261216-184700.json"
+std::string history_copy_name(std::uint32_t year, UnixSeconds time);
+
+// The time a copy of `year` was made, read from its name; nothing for any other
+// name, so that a name from the page can be checked before it is used as a path.
+std::optional<UnixSeconds> history_copy_time(std::string_view name, std::uint32_t year);
+
+// The year's copies, newest first. A missing folder has none.
+Result<std::vector<HistoryCopy>> list_history(const std::filesystem::path& backup_folder,
+                                              std::uint32_t year);
+
+// After a backup copy was written: adds a dated copy when the newest one is at
+// least kHistorySpacing old (or there is none), then thins the year's copies.
+// Answers whether a copy was added.
+Result<bool> record_history(const std::filesystem::path& backup_folder, std::uint32_t year,
+                            std::string_view contents, UnixSeconds now);
+
+// Adds a dated copy whatever the spacing: the year file a restore is about to
+// replace. A copy already named for this second moves the name on a second.
+Result<std::string> keep_in_history(const std::filesystem::path& backup_folder, std::uint32_t year,
+                                    std::string_view contents, UnixSeconds now);
+
+// Every copy of every year: how many, and their size together.
+struct HistoryTotals {
+    std::uintmax_t copies = 0;
+    std::uintmax_t bytes = 0;
+};
+HistoryTotals history_totals(const std::filesystem::path& backup_folder);
+
+UnixSeconds unix_now();
+
+}  // namespace slantfors
