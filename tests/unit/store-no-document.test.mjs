@@ -30,6 +30,12 @@ test('without a document nothing changes and nothing reaches the host', async ()
   store.removeSparSum('staende', 0);
   store.removeSparSumBySource('inkomst', 0);
   store.applySparSums();
+  assert.equal(store.setCellField({ catId: 'inkomst', row: 0, month: 'jan' }, 'desc', 'X'), null);
+  assert.equal(store.clearRows([{ catId: 'inkomst', row: 0, month: 'jan' }]), false);
+  assert.equal(store.toggleTemplates([{ catId: 'inkomst', row: 0, month: 'jan' }]), false);
+  assert.equal(store.removeTemplates([{ catId: 'inkomst', row: 0, month: 'jan' }]), false);
+  store.prepareSheet('jan');
+  store.prepareSheet('spar');
   for (const query of [
     store.isTemplate,
     store.isLinkedTarget,

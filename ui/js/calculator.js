@@ -69,22 +69,41 @@ export const OLD_CATS = Object.freeze([
 // The savings sheet's columns, in display order.
 export const SPAR_COLUMNS = Object.freeze(['staende', 'extra_in', 'insattning', 'uttag']);
 
-// ---------------------------------------------------------------------------
-// Helpers
+// A savings cell is named by this prefix and its column; category ids never
+// begin with it (the default category "spar" has no underscore).
+export const SPAR_PREFIX = 'spar_';
 
-function isRecord(value) {
+export function isSparId(catId) {
+  return typeof catId === 'string' && catId.startsWith(SPAR_PREFIX);
+}
+
+// The savings column a cell id names, or null for a month category.
+export function sparColumnOf(catId) {
+  return isSparId(catId) ? catId.slice(SPAR_PREFIX.length) : null;
+}
+
+// ---------------------------------------------------------------------------
+// Helpers shared by every module that walks a document
+
+export function isRecord(value) {
   return value !== null && typeof value === 'object' && !Array.isArray(value);
 }
 
-function own(record, key) {
+// A member of a record that the record itself holds, never one it inherits.
+export function own(record, key) {
   return isRecord(record) && Object.hasOwn(record, key) ? record[key] : undefined;
 }
 
 // Removes the matching items in place: other modules may hold the array.
-function removeWhere(items, predicate) {
+export function removeWhere(items, predicate) {
   for (let i = items.length - 1; i >= 0; i -= 1) {
     if (predicate(items[i])) items.splice(i, 1);
   }
+}
+
+// A stored text field as text; a missing one is empty.
+export function textOf(value) {
+  return value === undefined || value === null ? '' : String(value);
 }
 
 // ---------------------------------------------------------------------------
@@ -269,6 +288,154 @@ export function calcSparSummary(spar) {
 }
 
 // ---------------------------------------------------------------------------
+// Rows shown
+
+// The fewest rows a column of a sheet shows.
+export const MIN_VISIBLE_ROWS = 25;
+
+// A column shows its last filled row and one empty row below it, never fewer
+// than MIN_VISIBLE_ROWS. A row holding only a date does not count as filled.
+export function calcVisibleRows(entries) {
+  const list = Array.isArray(entries) ? entries : [];
+  for (let i = list.length - 1; i >= 0; i -= 1) {
+    if (entryHasData(list[i])) return Math.max(MIN_VISIBLE_ROWS, i + 2);
+  }
+  return MIN_VISIBLE_ROWS;
+}
+
+// ---------------------------------------------------------------------------
+// Dates
+
+function twoDigits(n) {
+  return String(n).padStart(2, '0');
+}
+
+// The local calendar date as YYYY-MM-DD.
+export function todayStr(now = new Date()) {
+  const year = String(now.getFullYear()).padStart(4, '0');
+  return `${year}-${twoDigits(now.getMonth() + 1)}-${twoDigits(now.getDate())}`;
+}
+
+// A stored YYYY-MM-DD as day/month without leading zeros; a text of another
+// shape is shown as it is stored.
+export function formatDateShort(isoDate) {
+  const text = textOf(isoDate);
+  if (text === '') return '';
+  const parts = text.split('-');
+  if (parts.length !== 3) return text;
+  return `${wholeNumber(parts[2])}/${wholeNumber(parts[1])}`;
+}
+
+function wholeNumber(part) {
+  const value = parseInt(part, 10);
+  return Number.isNaN(value) ? part : String(value);
+}
+
+const DAY_MS = 24 * 60 * 60 * 1000;
+
+// ISO-8601 week of the date's local calendar day. Counted on UTC midnights,
+// so that no time zone or daylight-saving shift moves a day.
+export function getWeekNumber(date) {
+  const day = Date.UTC(date.getFullYear(), date.getMonth(), date.getDate());
+  const weekday = new Date(day).getUTCDay() || 7;
+  const thursday = new Date(day + (4 - weekday) * DAY_MS);
+  const yearStart = Date.UTC(thursday.getUTCFullYear(), 0, 1);
+  return Math.ceil(((thursday.getTime() - yearStart) / DAY_MS + 1) / 7);
+}
+
+// The date a row takes when its amount becomes `amount`, or null when its
+// date stays. A row is dated the first time it gets an amount, with today's
+// date whatever sheet it is on, and loses its date with its amount; a savings
+// row with a description is a standing record (a deposit plan, an account)
+// and keeps its date (`keepsDateWithDescription`).
+export function dateForAmount(entry, amount, today, keepsDateWithDescription) {
+  if (amount !== 0) return entry.date ? null : today;
+  if (!entry.date) return null;
+  if (keepsDateWithDescription && textOf(entry.desc) !== '') return null;
+  return '';
+}
+
+// ---------------------------------------------------------------------------
+// Keys between cells
+
+// The place a key moves to from the cell at `place` ({field, col, row,
+// lastCol}): undefined for a key left to the platform, null for a handled
+// key that stays in the cell. Enter is the caller's own.
+export function keyTarget({ field, col, row, lastCol }, event) {
+  switch (keyName(event)) {
+    case 'ArrowUp':
+      return { field, col, row: row - 1 };
+    case 'ArrowDown':
+      return { field, col, row: row + 1 };
+    case 'ArrowLeft':
+      if (field === 'amount') return { field: 'desc', col, row };
+      if (field === 'desc') return { field: 'date', col, row };
+      return col > 0 ? { field: 'amount', col: col - 1, row } : null;
+    case 'ArrowRight':
+      if (field === 'date') return { field: 'desc', col, row };
+      if (field === 'desc') return { field: 'amount', col, row };
+      return col < lastCol ? { field: 'date', col: col + 1, row } : null;
+    case 'Tab': {
+      if (field !== 'amount') return undefined;
+      const next = event.shiftKey ? col - 1 : col + 1;
+      if (next < 0 || next > lastCol) return undefined;
+      return { field: 'amount', col: next, row };
+    }
+    default:
+      return undefined;
+  }
+}
+
+// GTK turns Shift+Tab into a key of its own (ISO_Left_Tab) that WebKitGTK
+// reports as "Unidentified"; its physical key is still Tab.
+function keyName(event) {
+  return event.key === 'Unidentified' && event.code === 'Tab' ? 'Tab' : event.key;
+}
+
+// ---------------------------------------------------------------------------
+// Copy and paste texts
+
+// Plain number, full stop, no grouping: what a spreadsheet and parseAmount
+// both read back unchanged. Zero is left empty, like an empty cell.
+function copyAmountText(amount) {
+  return typeof amount === 'number' && Number.isFinite(amount) && amount !== 0
+    ? String(amount)
+    : '';
+}
+
+// One copied row: description TAB amount; a row that does not exist is an
+// empty line.
+export function copyLine(entry) {
+  return entry ? `${textOf(entry.desc)}\t${copyAmountText(entry.amount)}` : '';
+}
+
+// Pasted text as lines; empty lines leave no gaps.
+export function splitPastedText(text) {
+  return text.split(/\r?\n/).filter((line) => line !== '');
+}
+
+// What one pasted spreadsheet line gives the row it lands on, by the field
+// the paste started in: {desc, amount}, each only when the line sets it, and
+// `refused` when its amount is out of range (the row keeps its amount). A
+// date cell takes nothing; its lines only move the row on.
+export function readPastedLine(field, line) {
+  const columns = line.split('\t');
+  const taken = {};
+  let amountText;
+  if (field === 'desc') {
+    taken.desc = columns[0] ?? '';
+    if (columns[1] !== undefined && columns[1] !== '') amountText = columns[1];
+  } else if (field === 'amount') {
+    amountText = columns[0];
+  }
+  if (amountText === undefined) return taken;
+  const amount = parseAmount(amountText);
+  if (isAmountInRange(amount)) taken.amount = amount;
+  else taken.refused = true;
+  return taken;
+}
+
+// ---------------------------------------------------------------------------
 // New documents
 
 // A row holds data when it has a description or an amount; a date alone
@@ -379,10 +546,6 @@ function isNonZeroAmount(value) {
   return typeof value === 'number' && Number.isFinite(value) && value !== 0;
 }
 
-function textOrEmpty(value) {
-  return value === undefined || value === null ? '' : String(value);
-}
-
 // The first savings layout kept one list of rows with a deposit and a
 // withdrawal each; they become the deposit and withdrawal columns. A record
 // that already holds any of the columns is the current layout with a column
@@ -401,10 +564,10 @@ function replaceOldSparRecord(data) {
     const row = rows[i];
     if (!isRecord(row)) continue;
     if (isNonZeroAmount(row.insattning)) {
-      spar.insattning[i] = { desc: textOrEmpty(row.month), amount: row.insattning, date: '' };
+      spar.insattning[i] = { desc: textOf(row.month), amount: row.insattning, date: '' };
     }
     if (isNonZeroAmount(row.ut_amount)) {
-      spar.uttag[i] = { desc: textOrEmpty(row.ut_desc), amount: row.ut_amount, date: '' };
+      spar.uttag[i] = { desc: textOf(row.ut_desc), amount: row.ut_amount, date: '' };
     }
   }
   data.spar = spar;

@@ -6,7 +6,15 @@
 // it in place and the whole record is saved, so members that only the page
 // knows (lastView) survive every save.
 
-import { flushPendingSave, invokeHost, reportBackup, reportStatus } from './store.js';
+import {
+  flushPendingSave,
+  invokeHost,
+  listenToHost,
+  pickFolder,
+  reportBackup,
+  reportStatus,
+} from './store.js';
+import { isRecord } from './calculator.js';
 
 const PICK_BACKUP_TITLE = 'Välj backup-plats';
 const SETTINGS_UNREADABLE =
@@ -17,12 +25,6 @@ let currentSettings = null;
 // new record is written over it, so that what it held can still be found.
 let unreadableStored = false;
 
-function bridge() {
-  const host = globalThis.host;
-  if (!host) throw new Error('ingen förbindelse med värdprogrammet');
-  return host;
-}
-
 function errorText(error) {
   if (typeof error === 'string') return error;
   return error && typeof error.message === 'string' ? error.message : String(error);
@@ -32,10 +34,6 @@ function reportUnreadable(...details) {
   console.error('Inställningarna är inte läsbara och läggs undan vid STARTA:', ...details);
   unreadableStored = true;
   reportStatus({ topic: 'settings', level: 'error', text: SETTINGS_UNREADABLE });
-}
-
-function isRecord(value) {
-  return value !== null && typeof value === 'object' && !Array.isArray(value);
 }
 
 // ---------------------------------------------------------------------------
@@ -103,7 +101,7 @@ export function applyTheme(theme) {
 // dialog that could not open counts as a cancel: nothing is changed.
 export async function pickBackupFolder() {
   try {
-    const path = await bridge().pickFolder(PICK_BACKUP_TITLE);
+    const path = await pickFolder(PICK_BACKUP_TITLE);
     return typeof path === 'string' && path !== '' ? path : null;
   } catch (error) {
     console.error('Mappväljaren kunde inte öppnas:', error);
@@ -127,11 +125,10 @@ let restoring = false;
 // a successful restore and reloads what the page shows from the restored files.
 export function setupSettingsListener(onThemeChange, onRestored) {
   if (listening) return;
-  const host = globalThis.host;
-  if (!host || typeof host.listen !== 'function') return;
+  const opened = listenToHost('open-settings', () => openSettingsPanel(onThemeChange, onRestored));
+  if (opened === null) return;
   listening = true;
-  host.listen('open-settings', () => openSettingsPanel(onThemeChange, onRestored));
-  host.listen('open-help', () => openHelpPanel());
+  listenToHost('open-help', () => openHelpPanel());
 }
 
 // A control replaced by an exact copy of itself loses every handler, so each
@@ -238,7 +235,7 @@ async function restoreAndReport(onRestored) {
 export async function restoreFromBackup() {
   let folder;
   try {
-    folder = await bridge().pickFolder(PICK_RESTORE_TITLE);
+    folder = await pickFolder(PICK_RESTORE_TITLE);
   } catch (error) {
     console.error('Mappväljaren kunde inte öppnas:', error);
     return null;

@@ -3,6 +3,11 @@
 // amounts (templates, links, merges, savings sums), the categories and the
 // selection. Every call to the host goes through this module.
 //
+// Only this module changes the year document. Each change is a command that
+// takes the undo step it needs, schedules the save and answers what the
+// caller must know to draw the result once (a column that now shows more
+// rows, say); nothing it hands out is meant to be written by its callers.
+//
 // The host bridge (globalThis.host) and the timer functions are looked up at
 // the moment they are used, never captured at import, so that the page's
 // bridge may arrive late and tests may install their own.
@@ -14,14 +19,24 @@ import {
   DEFAULT_CATEGORIES,
   OLD_CATS,
   SPAR_COLUMNS,
+  calcVisibleRows,
   createEmptyEntry,
   createEmptyMonth,
   createDefaultData,
+  dateForAmount,
+  entryHasData,
+  isAmountInRange,
+  isRecord,
+  isSparId,
   migrateData,
   normalizeData,
-  isAmountInRange,
-  parseAmount,
+  own,
+  readPastedLine,
+  removeWhere,
   roundTwoDecimals,
+  sparColumnOf,
+  textOf,
+  todayStr,
 } from './calculator.js';
 
 // The year document's format lives with the other pure functions; the rest
@@ -38,6 +53,7 @@ export {
   createDefaultData,
   migrateData,
   normalizeData,
+  todayStr,
 };
 
 // ---------------------------------------------------------------------------
@@ -45,9 +61,6 @@ export {
 
 export const MAX_UNDO = 50;
 
-// A savings cell is named by this prefix and its column; category ids never
-// begin with it.
-const SPAR_PREFIX = 'spar_';
 const SAVE_DELAY_MS = 500;
 const LOAD_ERROR = 'Kunde inte ladda data:';
 const SAVE_ERROR = 'Kunde inte spara:';
@@ -73,14 +86,6 @@ const setAsideRuns = new Map();
 // ---------------------------------------------------------------------------
 // Small helpers
 
-function isRecord(value) {
-  return value !== null && typeof value === 'object' && !Array.isArray(value);
-}
-
-function own(record, key) {
-  return isRecord(record) && Object.hasOwn(record, key) ? record[key] : undefined;
-}
-
 function sameRow(a, b) {
   return Number(a) === Number(b);
 }
@@ -101,17 +106,6 @@ function monthRow(month, catId, row) {
 function sparRow(column, row) {
   if (!currentData || !SPAR_COLUMNS.includes(column)) return null;
   return rowOf(own(currentData.spar, column), row);
-}
-
-function isSparId(catId) {
-  return typeof catId === 'string' && catId.startsWith(SPAR_PREFIX);
-}
-
-// Removes the matching items in place: other modules may hold the array.
-function removeWhere(items, predicate) {
-  for (let i = items.length - 1; i >= 0; i -= 1) {
-    if (predicate(items[i])) items.splice(i, 1);
-  }
 }
 
 function finiteAmount(entry) {
@@ -146,12 +140,37 @@ export function reportStatus(report) {
 // ---------------------------------------------------------------------------
 // Host bridge
 
-export async function invokeHost(command, args) {
+const NO_HOST = 'ingen förbindelse med värdprogrammet';
+
+// The page's bridge object with `method`, or an error saying there is none.
+function hostWith(method) {
   const bridge = globalThis.host;
-  if (!bridge || typeof bridge.invoke !== 'function') {
-    throw new Error('ingen förbindelse med värdprogrammet');
-  }
-  return bridge.invoke(command, args);
+  if (!bridge || typeof bridge[method] !== 'function') throw new Error(NO_HOST);
+  return bridge;
+}
+
+export async function invokeHost(command, args) {
+  return hostWith('invoke').invoke(command, args);
+}
+
+// The folder the user chose in the host's dialog, or null when cancelled.
+export async function pickFolder(title) {
+  return hostWith('pickFolder').pickFolder(title);
+}
+
+// Runs `handler` for every host event of that name. Answers the host's
+// promise of a function that stops it, or null when there is no bridge.
+export function listenToHost(event, handler) {
+  if (typeof globalThis.host?.listen !== 'function') return null;
+  return globalThis.host.listen(event, handler);
+}
+
+// The page's last word before the window closes; the host waits for the
+// promise `fn` returns. False when there is no bridge to register with.
+export function beforeHostCloses(fn) {
+  if (typeof globalThis.host?.onBeforeClose !== 'function') return false;
+  globalThis.host.onBeforeClose(fn);
+  return true;
 }
 
 function errorText(error) {
@@ -467,7 +486,7 @@ export function getData() {
 
 export function getEntry(catId, rowIndex, month) {
   if (!currentData) return null;
-  if (isSparId(catId)) return sparRow(catId.slice(SPAR_PREFIX.length), rowIndex);
+  if (isSparId(catId)) return sparRow(sparColumnOf(catId), rowIndex);
   if (!month) return null;
   return monthRow(month, catId, rowIndex);
 }
@@ -482,7 +501,7 @@ export const PASTE_LINE_LIMIT = 1000;
 // The column a paste at `target` writes into, or null.
 function pasteColumn(target) {
   if (isSparId(target.catId)) {
-    const column = target.catId.slice(SPAR_PREFIX.length);
+    const column = sparColumnOf(target.catId);
     return SPAR_COLUMNS.includes(column) ? own(currentData.spar, column) : null;
   }
   return own(own(currentData.months, target.month), target.catId) ?? null;
@@ -490,15 +509,10 @@ function pasteColumn(target) {
 
 // False when the line's amount is out of range; the entry keeps its amount.
 function writePastedLine(entry, field, line) {
-  const columns = line.split('\t');
-  const amountText = field === 'desc' ? columns[1] : field === 'amount' ? columns[0] : undefined;
-  if (field === 'desc') entry.desc = columns[0] ?? '';
-  // A date cell takes nothing; its lines only move the row on.
-  if (amountText === undefined || (field === 'desc' && amountText === '')) return true;
-  const amount = parseAmount(amountText);
-  if (!isAmountInRange(amount)) return false;
-  entry.amount = amount;
-  return true;
+  const taken = readPastedLine(field, line);
+  if (taken.desc !== undefined) entry.desc = taken.desc;
+  if (taken.amount !== undefined) entry.amount = taken.amount;
+  return taken.refused !== true;
 }
 
 // Writes `lines` into the rows from target.row down, as one undo step; the
@@ -523,14 +537,105 @@ export function pasteLines(target, field, lines) {
   return { pasted: taken.length, leftOut: lines.length - taken.length, refused };
 }
 
-function twoDigits(n) {
-  return String(n).padStart(2, '0');
+// ---------------------------------------------------------------------------
+// Cell edits
+//
+// A cell names its row as the selection does: {catId, row, month}, a savings
+// cell by its spar_ id alone.
+
+const CELL_FIELDS = Object.freeze(['desc', 'amount', 'date']);
+
+// The list a cell's row belongs to, or null.
+function cellColumn(ref) {
+  if (!currentData) return null;
+  if (isSparId(ref.catId)) {
+    const column = sparColumnOf(ref.catId);
+    return SPAR_COLUMNS.includes(column) ? (own(currentData.spar, column) ?? null) : null;
+  }
+  const rows = own(own(currentData.months, ref.month), ref.catId);
+  return Array.isArray(rows) ? rows : null;
 }
 
-// The local calendar date as YYYY-MM-DD.
-export function todayStr(now = new Date()) {
-  const year = String(now.getFullYear()).padStart(4, '0');
-  return `${year}-${twoDigits(now.getMonth() + 1)}-${twoDigits(now.getDate())}`;
+// A drawn row always exists in the document; one past the end of a shorter
+// list is made on its first edit, with the rows before it.
+function cellEntry(column, row) {
+  const index = Number(row);
+  if (!Array.isArray(column) || !Number.isInteger(index) || index < 0) return null;
+  while (column.length <= index) column.push(createEmptyEntry());
+  return rowOf(column, index);
+}
+
+// What a cell commits: a description or a date as given, an amount with the
+// automatic date (see dateForAmount). Takes no undo step of its own: the
+// page takes one at the first keystroke of a visit to the cell. Answers
+// {dated, filled}: whether the row's date changed with its amount, and
+// whether the row now holds a description or an amount (a filled last row
+// makes its column grow by one at the next drawing); null when nothing was
+// stored (no such cell, or an amount out of range).
+export function setCellField(ref, field, value) {
+  const entry = cellEntry(cellColumn(ref), ref.row);
+  if (!entry || !CELL_FIELDS.includes(field)) return null;
+  if (field === 'amount' && !isAmountInRange(value)) return null;
+  entry[field] = value;
+  let dated = false;
+  if (field === 'amount') {
+    const date = dateForAmount(entry, value, todayStr(), isSparId(ref.catId));
+    if (date !== null) {
+      entry.date = date;
+      dated = true;
+    }
+  }
+  scheduleSave();
+  return { dated, filled: entryHasData(entry) };
+}
+
+// Empties description, date and amount of every row of `cells` that exists,
+// as one undo step. Templates, links and savings sums stay. False when there
+// was nothing to clear.
+export function clearRows(cells) {
+  if (!currentData || cells.length === 0) return false;
+  snapshot();
+  for (const cell of cells) {
+    const entry = getEntry(cell.catId, cell.row, cell.month);
+    if (!entry) continue;
+    entry.desc = '';
+    entry.date = '';
+    entry.amount = 0;
+  }
+  scheduleSave();
+  return true;
+}
+
+// The lists a view's sheet draws, each made where it is missing.
+function sheetColumns(view) {
+  if (view === 'tot') return [];
+  if (view === 'spar') {
+    if (!isRecord(currentData.spar)) currentData.spar = {};
+    return SPAR_COLUMNS.map((column) => ownList(currentData.spar, column));
+  }
+  // A key that names no month is drawn as the first month.
+  const monthData = own(currentData.months, MONTHS.includes(view) ? view : MONTHS[0]);
+  if (!isRecord(monthData)) return [];
+  return currentData.categories.map((category) => ownList(monthData, category.id));
+}
+
+function ownList(record, key) {
+  if (!Array.isArray(own(record, key))) record[key] = [];
+  return record[key];
+}
+
+// Readies the document for drawing `view`: the savings sums are written again
+// from their month rows, and every column of the sheet holds each row it
+// shows (its last filled row and one empty row), so that a filled last row
+// has a row to grow into. Neither takes an undo step or a save of its own;
+// the next save writes them.
+export function prepareSheet(view) {
+  if (!currentData) return;
+  applySparSums();
+  for (const column of sheetColumns(view)) {
+    const shown = calcVisibleRows(column);
+    while (column.length < shown) column.push(createEmptyEntry());
+  }
 }
 
 export function toggleMonthCompleted(month) {
@@ -593,6 +698,58 @@ export function applyTemplates() {
       }
     }
   }
+}
+
+// Takes the row's template away and, in the other months, the copies it
+// left: descriptions equal to the one the cell's own month shows, on rows
+// without an amount. Runs right after removeTemplate's snapshot, so the
+// clean-up belongs to that undo step.
+function removeTemplateAndCopies(cell) {
+  const ownEntry = monthRow(cell.month, cell.catId, cell.row);
+  const taken = ownEntry ? textOf(ownEntry.desc) : '';
+  removeTemplate(cell.catId, cell.row);
+  for (const month of MONTHS) {
+    if (month === cell.month) continue;
+    const entry = monthRow(month, cell.catId, cell.row);
+    if (entry && textOf(entry.desc) === taken && entry.amount === 0) entry.desc = '';
+  }
+}
+
+// Templates belong to the month categories: a savings row is never one.
+function templateRows(cells) {
+  return [...cells].filter((cell) => !isSparId(cell.catId));
+}
+
+// Toggles the template of each row of `cells`: a template row loses it (and
+// its copies), a row with a description becomes one. Each row that changes
+// is an undo step of its own. False when there were no rows to toggle.
+export function toggleTemplates(cells) {
+  if (!currentData || cells.length === 0) return false;
+  for (const cell of templateRows(cells)) {
+    if (isTemplate(cell.catId, cell.row)) {
+      removeTemplateAndCopies(cell);
+      continue;
+    }
+    const entry = monthRow(cell.month, cell.catId, cell.row);
+    const desc = entry ? textOf(entry.desc) : '';
+    if (desc !== '') addTemplate(cell.catId, cell.row, desc);
+  }
+  scheduleSave();
+  return true;
+}
+
+// Takes the templates (and their copies) of the rows of `cells` that have
+// one; true when any was taken.
+export function removeTemplates(cells) {
+  if (!currentData) return false;
+  let removed = false;
+  for (const cell of templateRows(cells)) {
+    if (!isTemplate(cell.catId, cell.row)) continue;
+    removeTemplateAndCopies(cell);
+    removed = true;
+  }
+  if (removed) scheduleSave();
+  return removed;
 }
 
 export function isTemplate(catId, rowIndex) {
