@@ -75,7 +75,7 @@ test('the window opens centred at 1280×800 and comes back where the user left i
     await app.quit();
     const state = JSON.parse(
       fs.readFileSync(
-        path.join(home, '.config', 'se.slantfors.Slantfors', '.window-state.json'),
+        path.join(home, '.config', 'se.slantfors.slantfors', '.window-state.json'),
         'utf8',
       ),
     );

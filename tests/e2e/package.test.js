@@ -9,12 +9,13 @@ import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { fileURLToPath } from 'node:url';
-import { launchApp } from './harness.js';
+import { APP_BINARY, launchApp } from './harness.js';
 
 const run = promisify(execFile);
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const BUILD = path.join(ROOT, 'build');
-const APP_ID = 'se.slantfors.Slantfors';
+// The build folder of the binary under test (build/ unless SLANTFORS_BINARY names another).
+const BUILD = path.dirname(APP_BINARY);
+const APP_ID = 'se.slantfors.slantfors';
 
 let root;
 let deb;
@@ -37,11 +38,14 @@ test('the launcher and the metainfo pass their validators', async () => {
   await run('desktop-file-validate', [
     path.join(root, 'usr/share/applications', `${APP_ID}.desktop`),
   ]);
-  await run('appstreamcli', [
+  // Pedantic notes do not change the exit status; none may be printed either.
+  const { stdout: report } = await run('appstreamcli', [
     'validate',
+    '--pedantic',
     '--no-net',
     path.join(root, 'usr/share/metainfo', `${APP_ID}.metainfo.xml`),
   ]);
+  assert.doesNotMatch(report, /^[EWIP]: /m, report);
   const launcher = fs.readFileSync(
     path.join(root, 'usr/share/applications', `${APP_ID}.desktop`),
     'utf8',
@@ -99,4 +103,32 @@ test('the packaged executable is stripped, small, and starts on the first-start 
   } finally {
     await app.quit();
   }
+});
+
+test('the metainfo shows the README screenshots and a release entry for this version', async () => {
+  const metainfo = fs.readFileSync(
+    path.join(root, 'usr/share/metainfo', `${APP_ID}.metainfo.xml`),
+    'utf8',
+  );
+  const readme = fs.readFileSync(path.join(ROOT, 'README.md'), 'utf8');
+  const shown = [...readme.matchAll(/!\[[^\]]*\]\((docs\/screenshot-[^)]+\.png)\)/g)].map(
+    (match) => match[1],
+  );
+  const images = [
+    ...metainfo.matchAll(/<image type="source" width="(\d+)" height="(\d+)">([^<]+)<\/image>/g),
+  ];
+  assert.ok(images.length > 0, 'the metainfo has screenshots');
+  // Pictures the README shows, published under their own names, with their true sizes.
+  for (const [, width, height, url] of images) {
+    assert.match(url, /^https:\/\//);
+    const file = shown.find((shownFile) => path.basename(shownFile) === path.basename(url));
+    assert.ok(file, `${url} is one of the README's screenshots`);
+    const { stdout } = await run('identify', ['-format', '%w %h', path.join(ROOT, file)]);
+    assert.equal(stdout.trim(), `${width} ${height}`, url);
+  }
+  const version = (await run('dpkg-deb', ['-f', deb, 'Version'])).stdout.trim();
+  const releases = [...metainfo.matchAll(/<release version="([^"]+)" date="([^"]+)"/g)];
+  // Newest first: the package's own version heads the list.
+  assert.equal(releases[0]?.[1], version);
+  assert.match(metainfo, /<content_rating type="oars-1\.1"/);
 });
