@@ -7,14 +7,19 @@
 // knows (lastView) survive every save.
 
 import {
+  backupStatus,
   flushPendingSave,
+  getData,
   invokeHost,
   listenToHost,
+  onStatus,
   pickFolder,
   reportBackup,
   reportStatus,
+  restoreYearVersion,
+  yearVersions,
 } from './store.js';
-import { isRecord } from './calculator.js';
+import { formatKr, isRecord } from './calculator.js';
 
 const PICK_BACKUP_TITLE = 'Välj backup-plats';
 const SETTINGS_UNREADABLE =
@@ -117,6 +122,9 @@ const RESTORED_TEXT = ' fil(er) återställda. Starta om appen.';
 const NO_FOLDER_TEXT = 'Ej vald';
 
 let listening = false;
+// Opens the settings overlay with the handlers the menu's opening uses.
+let openSettings = () => {};
+
 // One dialog or restore at a time, whichever opening of the overlay started it.
 let pickingPath = false;
 let restoring = false;
@@ -125,7 +133,8 @@ let restoring = false;
 // a successful restore and reloads what the page shows from the restored files.
 export function setupSettingsListener(onThemeChange, onRestored) {
   if (listening) return;
-  const opened = listenToHost('open-settings', () => openSettingsPanel(onThemeChange, onRestored));
+  openSettings = () => openSettingsPanel(onThemeChange, onRestored);
+  const opened = listenToHost('open-settings', openSettings);
   if (opened === null) return;
   listening = true;
   listenToHost('open-help', () => openHelpPanel());
@@ -166,6 +175,9 @@ export function openSettingsPanel(onThemeChange, onRestored) {
     radio?.addEventListener('change', () => changeTheme(radio.value, onThemeChange));
   }
   renewed('settings-restore-btn')?.addEventListener('click', () => restoreAndReport(onRestored));
+  renewed('settings-versions-btn')?.addEventListener('click', () => showVersions(onRestored));
+  hideVersions();
+  showBackupHealth();
 }
 
 export function reportSettingsSaveError(error) {
@@ -276,4 +288,174 @@ export function nameKeysForPlatform() {
 function isMac() {
   const platform = globalThis.navigator?.userAgentData?.platform ?? globalThis.navigator?.platform;
   return /^Mac/i.test(String(platform ?? ''));
+}
+
+// ---------------------------------------------------------------------------
+// Backup health and earlier versions of a year
+
+const DAY_SECONDS = 24 * 60 * 60;
+const TIME_FORMAT = new Intl.DateTimeFormat('sv-SE', { dateStyle: 'medium', timeStyle: 'short' });
+const SIZE_FORMAT = new Intl.NumberFormat('sv-SE', { maximumFractionDigits: 1 });
+
+// Why the backup cannot be trusted now, as the last save told it; null when
+// its last copy was written.
+let lastBackupFailure = null;
+let backupStale = false;
+
+const timeText = (seconds) => TIME_FORMAT.format(new Date(seconds * 1000));
+
+function sizeText(bytes) {
+  if (bytes < 1024 * 1024) return `${SIZE_FORMAT.format(bytes / 1024)} kB`;
+  return `${SIZE_FORMAT.format(bytes / (1024 * 1024))} MB`;
+}
+
+// A backup is stale when it cannot be made, or when the newest copy is more
+// than a day older than the newest save.
+function isStale(status) {
+  if (!status) return false;
+  if (status.problem) return true;
+  if (status.lastSave === null) return false;
+  return status.lastBackup === null || status.lastSave - status.lastBackup > DAY_SECONDS;
+}
+
+function drawBackupWarning() {
+  const mark = document.getElementById('backup-warning');
+  mark?.classList.toggle('hidden', lastBackupFailure === null && !backupStale);
+}
+
+// The header's warning mark: shown while the last backup copy failed or the
+// backup lags a day behind the saves; a press opens the settings.
+export async function setupBackupWarning() {
+  document.getElementById('backup-warning')?.addEventListener('click', () => openSettings());
+  onStatus((report) => {
+    if (report.topic !== 'backup') return;
+    lastBackupFailure = report.level === 'error' ? report.text : null;
+    // A copy was just written: whatever lagged has caught up.
+    if (lastBackupFailure === null) backupStale = false;
+    drawBackupWarning();
+  });
+  try {
+    backupStale = isStale(await backupStatus());
+  } catch (error) {
+    console.error('Kunde inte läsa backupens läge:', error);
+  }
+  drawBackupWarning();
+}
+
+async function showBackupHealth() {
+  const health = document.getElementById('settings-backup-health');
+  if (!health) return;
+  let status;
+  try {
+    status = await backupStatus();
+  } catch (error) {
+    health.textContent = `Backupens läge kunde inte läsas: ${errorText(error)}`;
+    return;
+  }
+  backupStale = isStale(status);
+  drawBackupWarning();
+  health.classList.toggle('settings-problem', Boolean(status.problem || lastBackupFailure));
+  if (status.problem) {
+    health.textContent = `Backupen fungerar inte: ${status.problem}`;
+    return;
+  }
+  const last = status.lastBackup === null ? 'ingen än' : timeText(status.lastBackup);
+  const copies = `${status.copies} daterade kopior, ${sizeText(status.bytes)}`;
+  const failing = lastBackupFailure ? ` · ${lastBackupFailure}` : '';
+  health.textContent = `Senaste backup: ${last} · ${copies}${failing}`;
+}
+
+function hideVersions() {
+  document.getElementById('settings-versions')?.classList.add('hidden');
+  document.getElementById('versions-confirm')?.classList.add('hidden');
+}
+
+function totalsText(totals) {
+  if (!totals) return 'kan inte läsas';
+  const kr = (amount) => `${formatKr(amount)} kr`;
+  return `IN ${kr(totals.yearIn)} · UT ${kr(totals.yearUt)} · KVAR ${kr(totals.yearKvar)}`;
+}
+
+// Lists the shown year's dated copies, newest first, each with its totals.
+async function showVersions(onRestored) {
+  const panel = document.getElementById('settings-versions');
+  const list = document.getElementById('versions-list');
+  const year = getData()?.year;
+  if (!panel || !list || year === undefined) return;
+  panel.classList.remove('hidden');
+  document.getElementById('versions-confirm')?.classList.add('hidden');
+  list.replaceChildren(versionNote('Hämtar versioner…'));
+  let versions;
+  try {
+    versions = await yearVersions(year);
+  } catch (error) {
+    list.replaceChildren(versionNote(`Versionerna kunde inte läsas: ${errorText(error)}`));
+    return;
+  }
+  if (versions.length === 0) {
+    list.replaceChildren(versionNote(`Inga daterade kopior av ${year} än.`));
+    return;
+  }
+  list.replaceChildren(...versions.map((version) => versionButton(year, version, onRestored)));
+}
+
+function versionNote(text) {
+  const note = document.createElement('div');
+  note.className = 'versions-note';
+  note.textContent = text;
+  return note;
+}
+
+function versionButton(year, version, onRestored) {
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.className = 'versions-item';
+  button.dataset.version = version.name;
+  button.disabled = version.totals === null;
+  const when = document.createElement('span');
+  when.className = 'versions-time';
+  when.textContent = timeText(version.time);
+  const totals = document.createElement('span');
+  totals.className = 'versions-totals';
+  totals.textContent = totalsText(version.totals);
+  button.append(when, totals);
+  button.addEventListener('click', () => confirmVersion(year, version, onRestored));
+  return button;
+}
+
+// Replacing the year is asked for once more, with what it means.
+function confirmVersion(year, version, onRestored) {
+  const confirm = document.getElementById('versions-confirm');
+  const text = document.getElementById('versions-confirm-text');
+  if (!confirm || !text) return;
+  text.textContent = `Ersätt ${year} med versionen från ${timeText(version.time)}? Det nuvarande året sparas först som en egen version.`;
+  confirm.classList.remove('hidden');
+  renewed('versions-confirm-no')?.addEventListener('click', () => confirm.classList.add('hidden'));
+  renewed('versions-confirm-yes')?.addEventListener('click', () =>
+    restoreVersion(year, version, onRestored),
+  );
+}
+
+async function restoreVersion(year, version, onRestored) {
+  if (restoring) return;
+  restoring = true;
+  try {
+    await restoreYearVersion(year, version.name);
+    hideVersions();
+    reportStatus({
+      topic: 'restore',
+      level: 'notice',
+      text: `${year} återställt till versionen från ${timeText(version.time)}.`,
+    });
+    if (typeof onRestored === 'function') await onRestored();
+    showBackupHealth();
+  } catch (error) {
+    reportStatus({
+      topic: 'restore',
+      level: 'notice',
+      text: `Återställningen misslyckades: ${errorText(error)}`,
+    });
+  } finally {
+    restoring = false;
+  }
 }

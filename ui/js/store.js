@@ -37,6 +37,7 @@ import {
   sparColumnOf,
   textOf,
   todayStr,
+  calcYearSummary,
 } from './calculator.js';
 
 // The year document's format lives with the other pure functions; the rest
@@ -1047,4 +1048,42 @@ export function removeCategory(catId) {
   purgeMerges(catId);
   removeWhere(currentData.sparSums, (sum) => sum.sourceCat === catId);
   scheduleSave();
+}
+
+// ---------------------------------------------------------------------------
+// Backup history: dated copies of each year that the host keeps in the backup
+
+// {folder, problem, lastBackup, lastSave, copies, bytes}; times in seconds.
+export function backupStatus() {
+  return invokeHost('backup_status', {});
+}
+
+// The year's dated copies, newest first, each with its year totals so that
+// the user can tell them apart: {name, time, totals} where totals is
+// {yearIn, yearUt, yearKvar}, or null for a copy that cannot be read.
+export async function yearVersions(year) {
+  const versions = await invokeHost('list_year_versions', { year });
+  return Promise.all(
+    versions.map(async ({ name, time }) => {
+      try {
+        const data = documentFrom(await invokeHost('load_year_version', { year, name }), year);
+        const { yearIn, yearUt, yearKvar } = calcYearSummary(data);
+        return { name, time, totals: { yearIn, yearUt, yearKvar } };
+      } catch {
+        return { name, time, totals: null };
+      }
+    }),
+  );
+}
+
+// Puts a dated copy in place of the year file; the host first keeps the file
+// as it is now as a copy of its own, so this too can be taken back. A change
+// not yet written goes first, or it would land on the restored year. The
+// year is then read again from disk, and the history of the old one is gone.
+export async function restoreYearVersion(year, name) {
+  const unsaved = await flushPendingSave();
+  if (unsaved !== null) throw new Error(`${SAVE_ERROR} ${unsaved}`);
+  await invokeHost('restore_year_version', { year, name });
+  clearUndoHistory();
+  await loadData(year);
 }
