@@ -9,6 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 import { APP_BINARY, launchApp } from './harness.js';
 
 const run = promisify(execFile);
@@ -131,4 +132,12 @@ test('the metainfo shows the README screenshots and a release entry for this ver
   // Newest first: the package's own version heads the list.
   assert.equal(releases[0]?.[1], version);
   assert.match(metainfo, /<content_rating type="oars-1\.1"/);
+});
+
+test('the package holds the manual page', async () => {
+  const page = zlib
+    .gunzipSync(fs.readFileSync(path.join(root, 'usr/share/man/man1/slantfors.1.gz')))
+    .toString('utf8');
+  assert.match(page, /^\.TH SLANTFORS "1" /m);
+  assert.ok(page.includes('\\-\\-version'));
 });

@@ -4,11 +4,13 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
-#include <cstring>
+#include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "app/app_identity.hh"
+#include "app/command_line.hh"
 #include "app/menu_model.hh"
 #include "app/paths.hh"
 #include "app/single_instance.hh"
@@ -32,16 +34,9 @@ namespace {
 // How long the page may take to write a pending save when the window closes.
 constexpr unsigned kBeforeCloseTimeoutMs = 2000;
 
-struct Options {
-    bool automation = false;
-};
-
-Options parse_options(int argc, char** argv) {
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--automation") == 0) options.automation = true;
-    }
-    return options;
+// --help and --version: the answer on stdout, or status 1 when it could not be written.
+int print(const std::string& text) {
+    return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 int fail_start(const std::string& reason) {
@@ -74,7 +69,7 @@ std::filesystem::path state_file() {
 
 class Application {
   public:
-    explicit Application(const Options& options)
+    explicit Application(const StartRequest& options)
         : m_window(read_window_state(state_file(), kMainWindowLabel)),
           m_content_manager(webkit_user_content_manager_new()),
           m_bridge(m_content_manager.get(), m_window.gtk()),
@@ -218,13 +213,28 @@ class Application {
 }  // namespace
 
 int run(int argc, char** argv) {
-    const Options options = parse_options(argc, argv);
+    // Read before the display is opened: --help and --version need none.
+    const auto request =
+        parse_command_line(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
+    if (!request.ok()) {
+        g_printerr("%s: %s\n%s", kExecutableName, request.error().c_str(), usage_text().c_str());
+        return kUsageErrorStatus;
+    }
+    switch (request.value().action) {
+        case StartAction::show_help:
+            return print(usage_text());
+        case StartAction::show_version:
+            return print(version_text());
+        case StartAction::run:
+            break;
+    }
+    const StartRequest& options = request.value();
     // The program name becomes the window's class (and Wayland app id), which the
     // desktop matches against the launcher's id to group the window under its icon.
     g_set_prgname(kApplicationId);
     g_set_application_name(kProductName);
-    // gtk_init_check leaves arguments it does not know (such as --automation) alone.
-    if (!gtk_init_check(&argc, &argv)) {
+    // Every argument has been read above.
+    if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = g_getenv("DISPLAY");
         return fail_start(std::string("cannot open the display ") +
                           (display ? display : "(DISPLAY is not set)") +
