@@ -45,8 +45,12 @@ const START = yearDocument(
       row,
       { desc, amount: 100 * (row + 1), date: `${YEAR}-01-0${row + 1}` },
     ]),
+    // Savings rows, which templates never touch: one that never had a
+    // template, and one whose template an older version stored.
+    ['spar', 'insattning', 4, { desc: 'Buffert' }],
+    ['spar', 'uttag', 1, { desc: 'Gammal' }],
   ],
-  { templates: { inkomst: { 0: 'Lön', 1: 'Bidrag' } } },
+  { templates: { inkomst: { 0: 'Lön', 1: 'Bidrag' }, spar_uttag: { 1: 'Gammal' } } },
 );
 
 let app;
@@ -125,6 +129,31 @@ describe('toolbar', () => {
       'row 2 was never a template',
     );
     await app.click('#btn-undo');
+  });
+
+  test('+ FÖRIFYLLT and - FÖRIFYLLT leave savings rows alone', async () => {
+    await showView(app, 'spar');
+    try {
+      const documentNow = () => inPage(app, (store) => JSON.stringify(store.getData()));
+      const before = await documentNow();
+      // [savings column, row, button]: twice on a row without a template, then
+      // both buttons on the row with the stored one.
+      const presses = [
+        ['spar_insattning', 4, '#btn-template'],
+        ['spar_insattning', 4, '#btn-template'],
+        ['spar_uttag', 1, '#btn-template'],
+        ['spar_uttag', 1, '#btn-remove-template'],
+      ];
+      for (const [catId, row, button] of presses) {
+        await selectRows(app, catId, row, row, null, 'desc');
+        await app.click(button);
+        assert.equal(await documentNow(), before, `${button} on ${catId} row ${row}`);
+      }
+      assert.equal(await valueOf(app, sparCell('insattning', 4, 'desc')), 'Buffert');
+      assert.equal(await valueOf(app, sparCell('uttag', 1, 'desc')), 'Gammal');
+    } finally {
+      await showView(app, 'jan');
+    }
   });
 
   test('a link from January income to the savings sheet, picked across tabs', async () => {

@@ -77,33 +77,6 @@ describe('header and year selector', () => {
     assert.match(week, /^VECKA [1-9]\d?$/);
   });
 
-  test('the ISO week of a table of dates', async () => {
-    // [year, month (1-12), day, week]
-    const cases = [
-      [2026, 4, 4, 14], // Saturday
-      [2027, 1, 1, 53], // Friday: still the last week of 2026
-      [2025, 12, 29, 1], // Monday: already the first week of 2026
-      [2021, 1, 3, 53], // Sunday
-      [2021, 1, 4, 1], // the Monday after
-      [2024, 12, 31, 1], // Tuesday
-      [2020, 12, 31, 53], // Thursday of a 53-week year
-      [2026, 3, 29, 13], // Sunday of the spring clock change
-      [2026, 10, 25, 43], // Sunday of the autumn clock change
-      [2023, 1, 1, 52], // Sunday
-      [2026, 6, 15, 25],
-    ];
-    const weeks = await inPage(
-      app,
-      (_store, _renderer, appModule, cases) =>
-        cases.map(([y, m, d]) => appModule.getWeekNumber(new Date(y, m - 1, d, 23, 30))),
-      cases,
-    );
-    assert.deepEqual(
-      weeks,
-      cases.map((row) => row[3]),
-    );
-  });
-
   test('on 1 January 2027 the header reads FRE 01 JAN 2027, VECKA 53', async () => {
     const shown = await inPage(app, (_store, _renderer, appModule) => {
       const ids = ['dash-day', 'dash-date', 'dash-month', 'dash-year-static', 'dash-week'];

@@ -1,15 +1,19 @@
 // The interface's entry: reads the settings, runs the first start or the
-// start-up sequence, and owns what sits around the grid: the toolbar's pick
-// modes, the document-wide input handlers, the header and the year selector.
+// start-up sequence, and decides what the user's actions do: what a cell or a
+// column heading commits, the tabs, the toolbar and its pick modes, the
+// clipboard and the global keys, the header and the year selector. Changes go
+// to the store, which alone writes the document; drawing is the renderer's.
 //
-// Sections: start-up, status line, first start, toolbar and pick modes,
-// clipboard and global keys, header and year selector.
+// Sections: start-up, status line, first start, sheet edits, toolbar and pick
+// modes, clipboard and global keys, header and year selector.
 
 import {
   MONTHS,
+  addCategory,
   addLink,
   addSparSum,
-  addTemplate,
+  beforeHostCloses,
+  clearRows,
   clearSelection,
   clearUndoHistory,
   flushPendingSave,
@@ -17,34 +21,65 @@ import {
   getEntry,
   getSelectedCell,
   getSelectedCells,
+  isDeletableCategory,
   isLinkedSource,
   isLinkedTarget,
   isSparSumSource,
   isSparSumTarget,
-  isTemplate,
   loadData,
   onStatus,
   PASTE_LINE_LIMIT,
   pasteLines,
+  prepareSheet,
   redo,
-  reportStatus,
+  removeCategory,
   removeLink,
   removeLinkBySource,
   removeSparSum,
   removeSparSumBySource,
-  removeTemplate,
+  removeTemplates,
+  renameCategory,
+  reportStatus,
   saveData,
-  scheduleSave,
+  setCellField,
   snapshot,
+  toggleMonthCompleted,
+  toggleTemplates,
   undo,
 } from './store.js';
 import {
+  AMOUNT_LIMIT,
+  copyLine,
+  formatKr,
+  getWeekNumber,
+  isAmountInRange,
+  isSparId,
+  parseAmount,
+  sparColumnOf,
+  splitPastedText,
+} from './calculator.js';
+import {
+  cellRefOf,
+  closeAddField,
+  drawnMonth,
+  getView,
   isCommandKey,
+  isLastShownRow,
+  isLive,
   isViewKey,
   render,
   setView,
-  setupTabs,
+  setupSheet,
+  sheetCellOf,
+  showAddField,
+  showCommitted,
+  showCompleted,
+  showDatePicker,
+  showNameEditor,
+  showStoredAmount,
   updateSelectionUI,
+  updateTabs,
+  wasSelectionPress,
 } from './renderer.js';
 import {
   applyTheme,
@@ -103,14 +138,43 @@ export async function initApp() {
 
   setupTabs();
   setupToolbar();
+  setupSheet();
+  setupSheetEdits();
   setupGlobalHandlers();
 
   const canvas = document.getElementById('rain-canvas');
   if (canvas) initRain(canvas);
   setupSettingsListener(restartRain, reloadShownYear);
 
-  render();
+  redraw();
   markFirstSheet();
+}
+
+// Every drawing after the start or a user action: the store readies the
+// document for the view (savings sums, a row to grow into), then the sheet
+// is drawn from it.
+function redraw() {
+  prepareSheet(getView());
+  render();
+}
+
+// Attached once at start-up. The press on a tab has already taken the focus
+// from a cell being edited, so its value is committed before the view changes.
+function setupTabs() {
+  for (const tab of document.querySelectorAll('.tab')) {
+    tab.addEventListener('click', () => showView(tab.dataset.view));
+  }
+}
+
+function showView(view) {
+  setView(view, true);
+  redraw();
+  const settings = getSettings();
+  if (!settings) return;
+  settings.lastView = view;
+  saveSettings(settings).catch((error) =>
+    console.error('Kunde inte spara inställningarna:', error),
+  );
 }
 
 // The start-up benchmark starts the app with ?mark-first-sheet and times the moment
@@ -236,7 +300,7 @@ async function runStatusAction() {
   } finally {
     statusRun = false;
     drawStatus();
-    render();
+    redraw();
   }
 }
 
@@ -303,9 +367,188 @@ export function showSetupOverlay(onComplete) {
 }
 
 // ===========================================================================
+// Sheet edits
+//
+// What a cell, a column heading, the add control and the completed button
+// commit. Bound once to the content area, beside the renderer's own handling
+// of the same cells; a commit is stored by the store and then shown in place,
+// or, when it filled the last row its column shows, drawn again once so that
+// the column grows by an empty row.
+
+const AMOUNT_TOO_LARGE = `Beloppet är för stort: högst ${formatKr(AMOUNT_LIMIT)} kr. Rutan behåller sitt gamla belopp.`;
+
+function setupSheetEdits() {
+  const content = document.getElementById('content');
+  if (!content) return;
+  // Before anything else sees the press: a pick mode or the delete mark may
+  // take it whole.
+  content.addEventListener('mousedown', onSheetPressFirst, true);
+  content.addEventListener('change', onSheetChange);
+  content.addEventListener('focusout', onSheetLeave);
+  content.addEventListener('keydown', onSheetKey);
+  content.addEventListener('click', onSheetClick);
+  content.addEventListener('dblclick', onSheetDoubleClick);
+}
+
+function commitCell(cell, field, value, { titled = false } = {}) {
+  const stored = setCellField(cellRefOf(cell), field, value);
+  if (!stored) return;
+  if (stored.filled && isLastShownRow(cell)) redraw();
+  else showCommitted(cell, { field, dated: stored.dated, titled });
+}
+
+// A description is committed as typed, untrimmed, when the platform reports
+// a change (leaving the cell, or Enter after an edit).
+function onSheetChange(event) {
+  const cell = sheetCellOf(event.target);
+  if (cell?.dataset.field === 'desc') commitCell(cell, 'desc', cell.value);
+}
+
+// An amount is committed on every leave of its cell, Enter included; letters
+// or an empty cell give 0, and an amount out of range is refused: the cell
+// shows its old amount again and the status line says why.
+function onSheetLeave(event) {
+  const cell = sheetCellOf(event.target);
+  if (!cell) {
+    finishNameEdit(event.target);
+    return;
+  }
+  if (cell.dataset.field !== 'amount' || cell.readOnly) return;
+  const amount = parseAmount(cell.value);
+  if (isAmountInRange(amount)) {
+    commitCell(cell, 'amount', amount);
+    return;
+  }
+  showStoredAmount(cell);
+  reportStatus({ topic: 'amount', level: 'notice', text: AMOUNT_TOO_LARGE });
+}
+
+// Backspace or Delete in a date cell takes the date away; Enter and Escape
+// end a name being edited.
+function onSheetKey(event) {
+  const cell = sheetCellOf(event.target);
+  if (cell?.dataset.field === 'date' && (event.key === 'Backspace' || event.key === 'Delete')) {
+    event.preventDefault();
+    commitCell(cell, 'date', '');
+    return;
+  }
+  endNameEditOnKey(event);
+}
+
+// A click on a date cell opens the date chooser, unless the press was a
+// Shift- or Command-selection. A date chosen while the row is still drawn is
+// committed; one chosen after a redraw threw the row away is dropped, like
+// anything typed then.
+function onSheetClick(event) {
+  const cell = sheetCellOf(event.target);
+  if (cell?.dataset.field === 'date') {
+    if (wasSelectionPress(cell)) return;
+    const entry = getEntry(cell.dataset.cat, Number(cell.dataset.row), cell.dataset.month);
+    showDatePicker(cell, entry?.date, (date) => {
+      if (isLive(cell)) commitCell(cell, 'date', date, { titled: true });
+    });
+    return;
+  }
+  const target = event.target instanceof Element ? event.target : null;
+  const completeButton = target?.closest('.month-complete-btn');
+  if (completeButton) {
+    toggleShownMonth(completeButton);
+    return;
+  }
+  const addButton = target?.closest('.add-col-btn');
+  if (addButton) startAddCategory(addButton.closest('.add-col'));
+}
+
+function onSheetPressFirst(event) {
+  if (takePickPress(event) || takeDeletePress(event)) {
+    event.preventDefault();
+    event.stopPropagation();
+  }
+}
+
+// No redraw: the button and the tab's dot change in place.
+function toggleShownMonth(button) {
+  const month = drawnMonth();
+  if (!month) return;
+  const completed = toggleMonthCompleted(month);
+  if (completed === undefined) return;
+  showCompleted(button, completed);
+  updateTabs();
+}
+
+// A name field being edited, to its edit: {original, finish(name), done}.
+// Enter keeps what was typed and Escape puts `original` back; either way the
+// edit ends by leaving the field, which then acts once.
+const nameEdits = new WeakMap();
+
+function endNameEditOnKey(event) {
+  const edit = nameEdits.get(event.target);
+  if (!edit || (event.key !== 'Enter' && event.key !== 'Escape')) return;
+  event.preventDefault();
+  if (event.key === 'Escape') event.target.value = edit.original;
+  event.target.blur();
+}
+
+function finishNameEdit(input) {
+  const edit = nameEdits.get(input);
+  if (!edit || edit.done || !isLive(input)) return;
+  edit.done = true;
+  edit.finish(input.value.trim());
+}
+
+// A double-click on a month column's heading edits its name; the heading
+// then offers the delete mark where the column may go. In every case the
+// sheet is drawn again, so the heading returns to its usual form.
+function onSheetDoubleClick(event) {
+  const header = event.target instanceof Element ? event.target.closest('.cat-header') : null;
+  if (!header?.dataset.catId || header.querySelector('.cat-header-input')) return;
+  const category = getData()?.categories.find((candidate) => candidate.id === header.dataset.catId);
+  if (!category) return;
+  const input = showNameEditor(header, category.name, isDeletableCategory(category.id));
+  nameEdits.set(input, {
+    original: category.name,
+    done: false,
+    finish: (name) => {
+      if (name !== '' && name !== category.name) renameCategory(category.id, name);
+      redraw();
+    },
+  });
+}
+
+// On press, not click: the name field keeps the focus, so no rename is
+// committed first, and the press goes no further into the content area.
+function takeDeletePress(event) {
+  const mark = event.target instanceof Element ? event.target.closest('.cat-header-delete') : null;
+  const input = mark?.parentElement?.querySelector('.cat-header-input');
+  const edit = input ? nameEdits.get(input) : undefined;
+  const header = mark?.closest('.cat-header');
+  if (!edit || edit.done || !header?.dataset.catId) return false;
+  edit.done = true;
+  removeCategory(header.dataset.catId);
+  redraw();
+  return true;
+}
+
+function startAddCategory(slot) {
+  if (!slot || slot.querySelector('.add-col-input')) return;
+  const input = showAddField(slot);
+  nameEdits.set(input, {
+    original: '',
+    done: false,
+    finish: (name) => {
+      if (name === '') {
+        closeAddField(input);
+        return;
+      }
+      addCategory(name);
+      redraw();
+    },
+  });
+}
+
+// ===========================================================================
 // Toolbar and pick modes
 
-const SPAR_PREFIX = 'spar_';
 const LINK_LABEL = '+ KOPPLA SUMMA';
 const LINK_PICKING_LABEL = 'VÄLJ DESTINATION';
 const LINK_STATUS = 'Klicka på en belopps-ruta (även i annan flik)';
@@ -337,56 +580,14 @@ function setupToolbar() {
   }
 }
 
-function isSparCell(catId) {
-  return typeof catId === 'string' && catId.startsWith(SPAR_PREFIX);
-}
-
-function textOf(value) {
-  return value === undefined || value === null ? '' : String(value);
-}
-
-// Removes the row's template and, in the other months, the copies it left:
-// descriptions equal to the one the cell's own month shows, on rows without
-// an amount. Runs right after removeTemplate's snapshot, so the clean-up
-// belongs to that undo step.
-function removeTemplateWithCopies(cell) {
-  const own = getEntry(cell.catId, cell.row, cell.month);
-  const taken = own ? textOf(own.desc) : '';
-  removeTemplate(cell.catId, cell.row);
-  for (const month of MONTHS) {
-    if (month === cell.month) continue;
-    const entry = getEntry(cell.catId, cell.row, month);
-    if (entry && textOf(entry.desc) === taken && entry.amount === 0) entry.desc = '';
-  }
-}
-
-// A toggle per selected row: each row that changes is an undo step of its own.
+// A toggle per selected row, each row that changes an undo step of its own;
+// the sheet is drawn again even when no row changed.
 export function handleTemplate() {
-  const cells = [...getSelectedCells()];
-  if (cells.length === 0) return;
-  for (const cell of cells) {
-    if (isTemplate(cell.catId, cell.row)) {
-      removeTemplateWithCopies(cell);
-      continue;
-    }
-    const entry = getEntry(cell.catId, cell.row, cell.month);
-    const desc = entry ? textOf(entry.desc) : '';
-    if (desc !== '') addTemplate(cell.catId, cell.row, desc);
-  }
-  scheduleSave();
-  render();
+  if (toggleTemplates(getSelectedCells())) redraw();
 }
 
 export function handleRemoveTemplate() {
-  let removed = false;
-  for (const cell of [...getSelectedCells()]) {
-    if (!isTemplate(cell.catId, cell.row)) continue;
-    removeTemplateWithCopies(cell);
-    removed = true;
-  }
-  if (!removed) return;
-  scheduleSave();
-  render();
+  if (removeTemplates(getSelectedCells())) redraw();
 }
 
 export function handleLink() {
@@ -400,9 +601,23 @@ export function handleLink() {
   linkingState = {
     catId: cell.catId,
     row: Number(cell.row),
-    month: isSparCell(cell.catId) ? null : (cell.month ?? null),
+    month: isSparId(cell.catId) ? null : (cell.month ?? null),
   };
   updateToolbarUI();
+}
+
+// A press on an amount cell while a pick mode is on, read-only cells
+// included, is offered to the mode first: the savings-sum mode takes presses
+// on savings cells, the link mode (when the savings-sum mode did not take
+// it) presses on any amount cell. True when the press was taken; the cell
+// then does not take the focus.
+function takePickPress(event) {
+  const cell = sheetCellOf(event.target);
+  if (!cell || cell.dataset.field !== 'amount') return false;
+  const { catId, row } = cellRefOf(cell);
+  const column = sparColumnOf(catId);
+  if (column !== null && sparSummingState && onSparSumClick(column, row)) return true;
+  return linkingState !== null && onAmountClick(catId, row);
 }
 
 // Offered every press on an amount cell while link pick mode is on; true
@@ -414,7 +629,7 @@ export function onAmountClick(catId, row) {
   addLink(linkingState.catId, linkingState.row, catId, Number(row), linkingState.month);
   linkingState = null;
   updateToolbarUI();
-  render();
+  redraw();
   return true;
 }
 
@@ -430,7 +645,7 @@ export function handleRemoveLink() {
     removeLinkBySource(cell.catId, cell.row);
     removed = true;
   }
-  if (removed) render();
+  if (removed) redraw();
 }
 
 export function handleSparSum() {
@@ -440,7 +655,7 @@ export function handleSparSum() {
     return;
   }
   const cell = getSelectedCell();
-  if (!cell || cell.field !== 'amount' || isSparCell(cell.catId)) return;
+  if (!cell || cell.field !== 'amount' || isSparId(cell.catId)) return;
   sparSummingState = { catId: cell.catId, row: Number(cell.row) };
   updateSparSumUI();
 }
@@ -452,7 +667,7 @@ export function onSparSumClick(colId, row) {
   addSparSum(sparSummingState.catId, sparSummingState.row, colId, Number(row));
   sparSummingState = null;
   updateSparSumUI();
-  render();
+  redraw();
   return true;
 }
 
@@ -460,8 +675,8 @@ export function handleRemoveSparSum() {
   const cell = getSelectedCell();
   if (!cell) return;
   let removed = false;
-  if (isSparCell(cell.catId)) {
-    const column = cell.catId.slice(SPAR_PREFIX.length);
+  const column = sparColumnOf(cell.catId);
+  if (column !== null) {
     if (isSparSumTarget(column, cell.row)) {
       removeSparSum(column, cell.row);
       removed = true;
@@ -470,32 +685,21 @@ export function handleRemoveSparSum() {
     removeSparSumBySource(cell.catId, cell.row);
     removed = true;
   }
-  if (removed) render();
+  if (removed) redraw();
 }
 
-// One snapshot for all rows, so one undo brings them all back. Templates,
-// links and savings sums stay; the redraw writes the sums again at once.
+// One undo step for all rows. Templates, links and savings sums stay; the
+// redraw writes the sums again at once.
 export function handleClear() {
-  const cells = getSelectedCells();
-  if (cells.length === 0) return;
-  snapshot();
-  for (const cell of cells) {
-    const entry = getEntry(cell.catId, cell.row, cell.month);
-    if (!entry) continue;
-    entry.desc = '';
-    entry.date = '';
-    entry.amount = 0;
-  }
-  scheduleSave();
-  render();
+  if (clearRows(getSelectedCells())) redraw();
 }
 
 export function handleUndo() {
-  if (undo()) render();
+  if (undo()) redraw();
 }
 
 export function handleRedo() {
-  if (redo()) render();
+  if (redo()) redraw();
 }
 
 function setToolbarStatus(text) {
@@ -535,21 +739,8 @@ function setupGlobalHandlers() {
   setupCellSnapshotHandler();
 }
 
-// Plain number, full stop, no grouping: what a spreadsheet and parseAmount
-// both read back unchanged. Zero is left empty, like an empty cell.
-function copyAmountText(amount) {
-  return typeof amount === 'number' && Number.isFinite(amount) && amount !== 0
-    ? String(amount)
-    : '';
-}
-
 function buildCopyText(cells) {
-  return cells
-    .map((cell) => {
-      const entry = getEntry(cell.catId, cell.row, cell.month);
-      return entry ? `${textOf(entry.desc)}\t${copyAmountText(entry.amount)}` : '';
-    })
-    .join('\n');
+  return cells.map((cell) => copyLine(getEntry(cell.catId, cell.row, cell.month))).join('\n');
 }
 
 // A single selected cell keeps the web view's own copying of the text
@@ -573,10 +764,6 @@ function setupClickClearHandler() {
     clearSelection();
     updateSelectionUI();
   });
-}
-
-function splitPastedText(text) {
-  return text.split(/\r?\n/).filter((line) => line !== '');
 }
 
 function describePaste({ leftOut, refused }) {
@@ -606,7 +793,7 @@ function setupPasteHandler() {
     const result = pasteLines({ catId: cat, row: parseInt(row, 10), month }, field, lines);
     const told = describePaste(result);
     if (told) reportStatus({ topic: 'paste', level: 'notice', text: told });
-    render();
+    redraw();
   });
 }
 
@@ -629,21 +816,24 @@ function setupUndoKeys() {
 // A cell writes into the document only when it commits, so the snapshot at
 // its first keystroke holds the document as it was before the edit: one undo
 // step per visit, however many keys it took. Choices such as the theme
-// radios are no document edits and take none.
+// radios are no document edits and take none. Other fields (a column's name,
+// the date chooser) take one at their first input, for the life of the field.
+const snapshotTaken = new WeakSet();
+
 function setupCellSnapshotHandler() {
   document.addEventListener('focusin', (event) => {
     const target = event.target;
     if (!(target instanceof HTMLInputElement)) return;
     if (target.hasAttribute('data-cat') || target.hasAttribute('data-spar-col')) {
-      target._snapshotTaken = false;
+      snapshotTaken.delete(target);
     }
   });
   document.addEventListener('input', (event) => {
     const target = event.target;
-    if (!(target instanceof HTMLInputElement) || target._snapshotTaken === true) return;
+    if (!(target instanceof HTMLInputElement) || snapshotTaken.has(target)) return;
     if (target.type === 'radio' || target.type === 'checkbox') return;
     snapshot();
-    target._snapshotTaken = true;
+    snapshotTaken.add(target);
   });
 }
 
@@ -651,21 +841,6 @@ function setupCellSnapshotHandler() {
 // Header and year selector
 
 export const DAYS_SV = Object.freeze(['SÖN', 'MÅN', 'TIS', 'ONS', 'TOR', 'FRE', 'LÖR']);
-export const MONTHS_SV = Object.freeze([
-  'JAN',
-  'FEB',
-  'MAR',
-  'APR',
-  'MAJ',
-  'JUN',
-  'JUL',
-  'AUG',
-  'SEP',
-  'OKT',
-  'NOV',
-  'DEC',
-]);
-const DAY_MS = 24 * 60 * 60 * 1000;
 const YEARS_AROUND = 5;
 
 function setText(id, text) {
@@ -677,19 +852,9 @@ function setText(id, text) {
 export function updateDashDate(now = new Date()) {
   setText('dash-day', DAYS_SV[now.getDay()]);
   setText('dash-date', String(now.getDate()).padStart(2, '0'));
-  setText('dash-month', MONTHS_SV[now.getMonth()]);
+  setText('dash-month', MONTHS[now.getMonth()].toUpperCase());
   setText('dash-year-static', String(now.getFullYear()));
   setText('dash-week', `VECKA ${getWeekNumber(now)}`);
-}
-
-// ISO-8601 week of the date's local calendar day. Counted on UTC midnights,
-// so that no time zone or daylight-saving shift moves a day.
-export function getWeekNumber(date) {
-  const day = Date.UTC(date.getFullYear(), date.getMonth(), date.getDate());
-  const weekday = new Date(day).getUTCDay() || 7;
-  const thursday = new Date(day + (4 - weekday) * DAY_MS);
-  const yearStart = Date.UTC(thursday.getUTCFullYear(), 0, 1);
-  return Math.ceil(((thursday.getTime() - yearStart) / DAY_MS + 1) / 7);
 }
 
 function setupYearSelector() {
@@ -725,7 +890,7 @@ async function switchYear(select) {
     clearUndoHistory();
     currentYear = year;
     await loadData(year);
-    render();
+    redraw();
   } finally {
     select.value = String(currentYear);
     select.disabled = false;
@@ -737,7 +902,7 @@ async function switchYear(select) {
 async function reloadShownYear() {
   clearUndoHistory();
   await loadData(currentYear);
-  render();
+  redraw();
 }
 
 // ===========================================================================
@@ -752,7 +917,7 @@ async function beforeClose() {
   return (await flushPendingSave()) ?? true;
 }
 
-globalThis.host?.onBeforeClose(beforeClose);
+beforeHostCloses(beforeClose);
 
 if (typeof document !== 'undefined') {
   const start = () => init().catch((error) => console.error('Start misslyckades:', error));

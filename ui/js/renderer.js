@@ -1,12 +1,17 @@
-// Draws the current sheet from the year document and turns what the user
-// does in its cells into changes of the document.
+// Draws the current sheet from the year document and keeps what is only
+// view in it: the cells' click rules and caret, the arrow keys, the selection
+// marks and the deferred drawing of long columns. It changes nothing in the
+// year document: what a cell commits is app.js's to hand to the store, and it
+// draws the result with the functions here.
 //
 // Sections: render cycle (current view, tabs, redraw, selection marks), month
-// sheet, cells, savings sheet, year overview, navigation.
+// sheet, rows (one builder for month and savings rows), long columns, cells,
+// savings sheet, year overview, navigation.
 //
 // A redraw throws away every drawn element and builds it again from the
-// document; only a cell's own commit updates the totals and the summary bar
-// in place. Anything the user typed is put into the page as text
+// document; a commit shows its row, the totals and the summary bar in place.
+// The cells' behaviour is bound once to the content area (setupSheet), never
+// to each drawn cell. Anything the user typed is put into the page as text
 // (textContent, input values), never as markup.
 
 import {
@@ -15,12 +20,11 @@ import {
   MONTH_NAMES,
   SPAR_COLUMNS,
   addSelectedCell,
-  applySparSums,
   createEmptyEntry,
   getAnchorCell,
   getData,
+  getEntry,
   getSelectedCells,
-  isDeletableCategory,
   isLinkedSource,
   isLinkedTarget,
   isMergeTarget,
@@ -29,35 +33,27 @@ import {
   isSparSumSource,
   isSparSumTarget,
   isTemplate,
-  removeCategory,
-  renameCategory,
-  reportStatus,
-  addCategory,
-  scheduleSave,
   setSelectedCell,
   setSelectedRange,
   todayStr,
-  toggleMonthCompleted,
 } from './store.js';
 import {
+  SPAR_PREFIX,
   calcCategoryTotal,
   calcMonthSummary,
   calcSparSummary,
+  calcVisibleRows,
   calcYearSummary,
-  entryHasData,
+  formatDateShort,
   formatKr,
-  AMOUNT_LIMIT,
-  isAmountInRange,
-  parseAmount,
+  keyTarget,
+  own,
   rawAmount,
+  textOf,
 } from './calculator.js';
-import { getSettings, saveSettings } from './settings.js';
-import { linkingState, onAmountClick, onSparSumClick, sparSummingState } from './app.js';
 
 // ===========================================================================
 // Render cycle
-
-export const MIN_VISIBLE_ROWS = 25;
 
 const VIEW_KEYS = Object.freeze([...MONTHS, 'spar', 'tot']);
 
@@ -81,6 +77,16 @@ export function getView() {
   return currentView;
 }
 
+// The month a month sheet shows, or null for the savings sheet and the year
+// overview. setView takes any text; a key that names no month must not break
+// the drawing, so it shows the first month.
+export function drawnMonth() {
+  if (currentView === 'spar' || currentView === 'tot') return null;
+  return MONTHS.includes(currentView) ? currentView : MONTHS[0];
+}
+
+// Draws the current view from the document as it stands; it writes nothing
+// into it (the store readies the document first, see prepareSheet).
 export function render() {
   const data = getData();
   if (!data) return;
@@ -88,7 +94,6 @@ export function render() {
   const banner = document.getElementById('bottom-banner');
   if (!content || !banner) return;
 
-  applySparSums();
   updateTabs();
   const { scrollTop, scrollLeft } = content;
   // A sheet drawn from its top shows its first rows at once and the rest of a
@@ -104,9 +109,7 @@ export function render() {
 
   if (currentView === 'tot') renderTot(content, banner, data);
   else if (currentView === 'spar') renderSpar(content, banner, data);
-  // setView takes any text; a key that names no month must not break the
-  // drawing, so it shows the first month.
-  else renderMonth(content, banner, data, MONTHS.includes(currentView) ? currentView : MONTHS[0]);
+  else renderMonth(content, banner, data, drawnMonth());
 
   // Setting an offset forces a layout of the new sheet inside the redraw; at the
   // top-left corner there is nothing to restore and the layout waits for the frame.
@@ -120,16 +123,6 @@ export function updateTabs() {
     tab.classList.toggle('active', view === currentView);
     tab.classList.toggle('month-completed', MONTHS.includes(view) && isMonthCompleted(view));
   }
-}
-
-// A column shows its last filled row and one empty row below it, never fewer
-// than MIN_VISIBLE_ROWS. A row holding only a date does not count as filled.
-export function calcVisibleRows(entries) {
-  const list = Array.isArray(entries) ? entries : [];
-  for (let i = list.length - 1; i >= 0; i -= 1) {
-    if (entryHasData(list[i])) return Math.max(MIN_VISIBLE_ROWS, i + 2);
-  }
-  return MIN_VISIBLE_ROWS;
 }
 
 // Marks all three cells of every selected row. A reference that names a
@@ -150,40 +143,34 @@ export function updateSelectionUI() {
   }
 }
 
-// Attached once at start-up. The press on a tab has already taken the focus
-// from a cell being edited, so its value is committed before the view changes.
-export function setupTabs() {
-  for (const tab of document.querySelectorAll('.tab')) {
-    tab.addEventListener('click', () => {
-      const view = tab.dataset.view;
-      setView(view);
-      const settings = getSettings();
-      if (!settings) return;
-      settings.lastView = view;
-      saveSettings(settings).catch((error) =>
-        console.error('Kunde inte spara inställningarna:', error),
-      );
-    });
-  }
+// A drawn element acts only while its sheet is the one shown.
+export function isLive(element) {
+  return !discarding && element.isConnected;
 }
 
 // ===========================================================================
 // Month sheet
 
 export function renderMonth(container, banner, data, month) {
-  const monthData = data.months[month];
+  const monthData = own(data.months, month);
   const summary = calcMonthSummary(monthData, data.categories);
 
   container.append(buildMonthHeader(month));
   const grid = element('div', 'month-grid');
   data.categories.forEach((category, position) => {
+    const header = element('div', 'cat-header');
+    header.title = 'Dubbelklicka för att byta namn';
+    header.dataset.catId = category.id;
+    header.append(element('span', null, category.name));
     grid.append(
-      buildCategoryColumn(
-        { container, banner, data, month, monthData },
-        category,
+      buildColumn(MONTH_ROWS, {
+        header,
+        catId: category.id,
         position,
-        summary,
-      ),
+        month,
+        entries: own(monthData, category.id),
+        total: summary.catTotals[category.id] ?? 0,
+      }),
     );
   });
   grid.append(buildAddControl());
@@ -217,9 +204,23 @@ function summaryItem(classes, label, amount) {
   return item;
 }
 
-export function updateMonthSummary(container, banner, data, month) {
-  const summary = calcMonthSummary(data.months[month], data.categories);
-  for (const total of container.querySelectorAll('.cat-total')) {
+// The column totals and the summary bar of the sheet shown, computed again
+// after a commit; the rows stay as they are.
+export function refreshTotals() {
+  const data = getData();
+  const content = document.getElementById('content');
+  const banner = document.getElementById('bottom-banner');
+  if (!data || !content || !banner || currentView === 'tot') return;
+  if (currentView === 'spar') {
+    updateSparBanner(banner, data);
+    for (const column of SPAR_COLUMNS) {
+      const total = content.querySelector(`.cat-total[data-cat-id="${SPAR_PREFIX}${column}"]`);
+      if (total) total.textContent = formatKr(calcCategoryTotal(own(data.spar, column)));
+    }
+    return;
+  }
+  const summary = calcMonthSummary(own(data.months, drawnMonth()), data.categories);
+  for (const total of content.querySelectorAll('.cat-total')) {
     const id = total.dataset.catId;
     if (Object.hasOwn(summary.catTotals, id)) total.textContent = formatKr(summary.catTotals[id]);
   }
@@ -231,52 +232,177 @@ function buildMonthHeader(month) {
   const button = element('button', 'month-complete-btn');
   button.type = 'button';
   showCompleted(button, isMonthCompleted(month));
-  button.addEventListener('click', () => {
-    const completed = toggleMonthCompleted(month);
-    if (completed === undefined) return;
-    showCompleted(button, completed);
-    updateTabs();
-  });
   bar.append(element('span', 'month-title', MONTH_NAMES[month]), button);
   return bar;
 }
 
-function showCompleted(button, completed) {
+export function showCompleted(button, completed) {
   button.classList.toggle('completed', completed);
   button.textContent = completed ? 'KLAR' : 'MARKERA KLAR';
 }
 
-function buildCategoryColumn(sheet, category, position, summary) {
+// Puts a name field in place of a column's heading, with the whole name
+// selected, and after it the delete mark when the column may go. Returns
+// the field.
+export function showNameEditor(header, name, deletable) {
+  const editRow = element('div', 'cat-header-edit');
+  const input = element('input', 'cat-header-input');
+  input.type = 'text';
+  input.spellcheck = false;
+  input.value = name;
+  editRow.append(input);
+  if (deletable) {
+    const remove = element('span', 'cat-header-delete', '×');
+    remove.title = 'Radera kategori';
+    editRow.append(remove);
+  }
+  header.replaceChildren(editRow);
+  input.focus();
+  input.select();
+  return input;
+}
+
+function buildAddControl() {
+  const slot = element('div', 'add-col');
+  const button = element('button', 'add-col-btn', '+');
+  button.type = 'button';
+  button.title = '+ Ny kategori';
+  slot.append(button);
+  return slot;
+}
+
+// The name field of a new column, in place of the "+" button. Returns it.
+export function showAddField(slot) {
+  slot.querySelector('.add-col-btn')?.classList.add('hidden');
+  const input = element('input', 'add-col-input');
+  input.type = 'text';
+  input.spellcheck = false;
+  input.placeholder = 'Namn...';
+  slot.append(input);
+  input.focus();
+  return input;
+}
+
+export function closeAddField(input) {
+  const slot = input.closest('.add-col');
+  input.remove();
+  slot?.querySelector('.add-col-btn')?.classList.remove('hidden');
+}
+
+// ===========================================================================
+// Rows
+//
+// Month and savings rows are the same three cells; these rules are where
+// they differ.
+
+const MONTH_ROWS = Object.freeze({
+  // The amount comes from a link or a merge, so it cannot be typed into.
+  readOnly: (ref) => isLinkedTarget(ref.catId, ref.row) || isMergeTarget(ref.catId, ref.row),
+  // The amount feeds a link or a savings sum.
+  linked: (ref) => isLinkedSource(ref.catId, ref.row) || isSparSumSource(ref.catId, ref.row),
+  templates: true,
+  // A date cell names its full date in a tooltip.
+  dateTitles: true,
+  // An amount cell that gains the focus becomes the selection, even inside
+  // a selection of several rows.
+  amountFocusSelects: true,
+  // A long column shows its first screenful at once and the rest between frames.
+  deferRows: true,
+});
+
+const SAVINGS_ROWS = Object.freeze({
+  // A savings-sum destination is rewritten from its month row at every
+  // redraw, so like link and merge targets it cannot be typed into.
+  readOnly: (ref) =>
+    isLinkedTarget(ref.catId, ref.row) ||
+    isMergeTarget(ref.catId, ref.row) ||
+    isSparSumTarget(ref.sparCol, ref.row),
+  linked: (ref) => isLinkedSource(ref.catId, ref.row),
+  templates: false,
+  // Drawn without tooltips; only a date chosen in the chooser gets one.
+  dateTitles: false,
+  // Focus leaves the selection to the focus rule, so a click into a row of a
+  // multi-row selection keeps it.
+  amountFocusSelects: false,
+  deferRows: false,
+});
+
+function rowRulesOf(cell) {
+  return cell.dataset.month ? MONTH_ROWS : SAVINGS_ROWS;
+}
+
+// A row the document does not hold (yet) is drawn empty; its first commit
+// makes it.
+const NO_ENTRY = Object.freeze(createEmptyEntry());
+
+// Rows each drawn column shows, as counted when it was drawn.
+let shownRowCounts = new WeakMap();
+
+// Whether the cell is in the last row its column shows: once that row is
+// filled, the column must be drawn again to show a row to grow into.
+export function isLastShownRow(cell) {
+  const shown = shownRowCounts.get(cell.closest('.category-col'));
+  return shown !== undefined && Number(cell.dataset.row) === shown - 1;
+}
+
+function buildColumn(rules, { header, catId, position, month, sparCol, entries, total }) {
+  const list = Array.isArray(entries) ? entries : [];
   const column = element('div', 'category-col');
-  column.append(buildCategoryHeader(category));
+  column.append(header);
 
-  if (!Array.isArray(sheet.monthData[category.id])) sheet.monthData[category.id] = [];
-  const entries = sheet.monthData[category.id];
-  const shownRows = calcVisibleRows(entries);
-  // Every row drawn exists in the document, so a filled last row has an
-  // empty row to grow into at the next redraw.
-  while (entries.length < shownRows) entries.push(createEmptyEntry());
-
-  const drawRow = (row) => {
-    const entry = entries[row];
-    const readOnly = isLinkedTarget(category.id, row) || isMergeTarget(category.id, row);
-    const onChange = rowChangeHandler(sheet, entry, row === shownRows - 1);
-    return createEntryRow(entry, category.id, position, row, sheet.month, readOnly, onChange);
-  };
-  const drawnNow = drawing.deferRows ? Math.min(shownRows, firstRows()) : shownRows;
+  const shownRows = calcVisibleRows(list);
+  shownRowCounts.set(column, shownRows);
+  const drawRow = (row) =>
+    buildRow(rules, list[row] ?? NO_ENTRY, { catId, catIdx: position, row, month, sparCol });
+  const drawnNow =
+    rules.deferRows && drawing.deferRows ? Math.min(shownRows, firstRows()) : shownRows;
   for (let row = 0; row < drawnNow; row += 1) column.append(drawRow(row));
 
-  const total = element('div', 'cat-total', formatKr(summary.catTotals[category.id] ?? 0));
-  total.dataset.catId = category.id;
-  column.append(total);
+  const totalCell = element('div', 'cat-total', formatKr(total));
+  totalCell.dataset.catId = catId;
+  column.append(totalCell);
   if (drawnNow < shownRows) {
-    drawing.pending.push({ column, total, drawRow, next: drawnNow, end: shownRows });
+    drawing.pending.push({ column, total: totalCell, drawRow, next: drawnNow, end: shownRows });
   }
-  fitAmountColumn(column, entries);
+  fitAmountColumn(column, list);
   return column;
 }
 
-// ---------------------------------------------------------------------------
+function buildRow(rules, entry, ref) {
+  const row = element('div', 'entry-row');
+  const dateCell = makeCell('cell-date', 'date', ref);
+  const descCell = makeCell('cell-desc', 'desc', ref);
+  const amountCell = makeCell('cell-amount', 'amount', ref);
+
+  showDate(dateCell, entry.date, rules.dateTitles);
+  descCell.value = textOf(entry.desc);
+  if (rules.templates && isTemplate(ref.catId, ref.row)) descCell.classList.add('template-text');
+  amountCell.value = amountText(entry.amount);
+  if (rules.readOnly(ref)) {
+    amountCell.readOnly = true;
+    amountCell.classList.add('linked');
+  } else if (rules.linked(ref)) {
+    amountCell.classList.add('linked');
+  }
+
+  row.append(dateCell, descCell, amountCell);
+  return row;
+}
+
+function makeCell(kind, field, { catId, catIdx, row, month, sparCol }) {
+  const input = element('input', `cell ${kind}`);
+  input.type = 'text';
+  input.spellcheck = false;
+  input.dataset.cat = catId;
+  input.dataset.catIdx = String(catIdx);
+  input.dataset.row = String(row);
+  input.dataset.field = field;
+  if (month) input.dataset.month = month;
+  if (sparCol) input.dataset.sparCol = sparCol;
+  return input;
+}
+
+// ===========================================================================
 // Long columns
 //
 // Building a text field costs the engine several microseconds, so a month of
@@ -295,6 +421,7 @@ let drawing = { generation: 0, deferRows: false, pending: [], marksDrawn: false 
 
 function startDrawing({ deferRows }) {
   drawing = { generation: drawing.generation + 1, deferRows, pending: [], marksDrawn: false };
+  shownRowCounts = new WeakMap();
 }
 
 function drawDeferredRows() {
@@ -325,281 +452,172 @@ function drawDeferredRows() {
   setTimeout(slice, 0);
 }
 
-// The change callback of one drawn row: store, save later, refresh the
-// totals in place, and redraw only when the last shown row of the column has
-// just been filled, so that the column grows by one empty row.
-function rowChangeHandler(sheet, entry, isLastShownRow) {
-  return (field, value) => {
-    entry[field] = value;
-    scheduleSave();
-    updateMonthSummary(sheet.container, sheet.banner, sheet.data, sheet.month);
-    if (isLastShownRow && entryHasData(entry)) render();
-  };
-}
-
-function buildCategoryHeader(category) {
-  const header = element('div', 'cat-header');
-  header.title = 'Dubbelklicka för att byta namn';
-  header.append(element('span', null, category.name));
-  header.addEventListener('dblclick', () => startRename(header, category));
-  return header;
-}
-
-function startRename(header, category) {
-  if (header.querySelector('.cat-header-input')) return;
-  const editRow = element('div', 'cat-header-edit');
-  const input = element('input', 'cat-header-input');
-  input.type = 'text';
-  input.spellcheck = false;
-  input.value = category.name;
-  editRow.append(input);
-
-  let finished = false;
-  if (isDeletableCategory(category.id)) {
-    const remove = element('span', 'cat-header-delete', '×');
-    remove.title = 'Radera kategori';
-    // On press, not click: the name field keeps the focus, so no rename is
-    // committed first, and the press never reaches the content area.
-    remove.addEventListener('mousedown', (event) => {
-      event.preventDefault();
-      event.stopPropagation();
-      finished = true;
-      removeCategory(category.id);
-      render();
-    });
-    editRow.append(remove);
-  }
-
-  endEditOnEnterOrEscape(input, category.name);
-  input.addEventListener('blur', () => {
-    if (finished || !isLive(input)) return;
-    finished = true;
-    const name = input.value.trim();
-    if (name !== '' && name !== category.name) renameCategory(category.id, name);
-    render();
-  });
-
-  header.replaceChildren(editRow);
-  input.focus();
-  input.select();
-}
-
-// Enter keeps what was typed and Escape puts `original` back; either way the
-// edit ends by leaving the field, whose blur handler then acts once.
-function endEditOnEnterOrEscape(input, original) {
-  input.addEventListener('keydown', (event) => {
-    if (event.key !== 'Enter' && event.key !== 'Escape') return;
-    event.preventDefault();
-    if (event.key === 'Escape') input.value = original;
-    input.blur();
-  });
-}
-
-function buildAddControl() {
-  const slot = element('div', 'add-col');
-  const button = element('button', 'add-col-btn', '+');
-  button.type = 'button';
-  button.title = '+ Ny kategori';
-  button.addEventListener('click', () => startAddCategory(slot, button));
-  slot.append(button);
-  return slot;
-}
-
-function startAddCategory(slot, button) {
-  if (slot.querySelector('.add-col-input')) return;
-  button.classList.add('hidden');
-  const input = element('input', 'add-col-input');
-  input.type = 'text';
-  input.spellcheck = false;
-  input.placeholder = 'Namn...';
-
-  let finished = false;
-  endEditOnEnterOrEscape(input, '');
-  input.addEventListener('blur', () => {
-    if (finished || !isLive(input)) return;
-    finished = true;
-    const name = input.value.trim();
-    if (name !== '') {
-      addCategory(name);
-      render();
-      return;
-    }
-    input.remove();
-    button.classList.remove('hidden');
-  });
-
-  slot.append(input);
-  input.focus();
-}
-
 // ===========================================================================
 // Cells
+//
+// What a cell does that changes nothing in the document: click-to-replace
+// and double-click editing (not for dates, which open their chooser), the
+// plain form of an amount being edited, arrow keys, and selection by press
+// and focus. Bound once to the content area; app.js binds the commits there
+// too.
 
-export function createEntryRow(entry, catId, catIdx, rowIdx, month, isReadOnly, onChange) {
-  const row = element('div', 'entry-row');
-  const identity = { catId, catIdx, rowIdx, month };
-  const dateCell = makeCell('cell-date', 'date', identity);
-  const descCell = makeCell('cell-desc', 'desc', identity);
-  const amountCell = makeCell('cell-amount', 'amount', identity);
-
-  // Date: the chooser and the clearing keys, then the shared rules.
-  showDate(dateCell, entry.date);
-  dateCell.addEventListener('click', () => {
-    if (selectionPress !== dateCell) showDatePicker(dateCell, entry, onChange);
-  });
-  onDateCleared(dateCell, entry, () => onChange('date', ''));
-
-  // Description: committed as typed, untrimmed, when the platform reports a
-  // change (leaving the cell or Enter after an edit).
-  descCell.value = textOf(entry.desc);
-  if (isTemplate(catId, rowIdx)) descCell.classList.add('template-text');
-  descCell.addEventListener('change', () => {
-    if (isLive(descCell)) onChange('desc', descCell.value);
-  });
-
-  // Amount: shown grouped, edited plain, committed on every leave.
-  amountCell.value = amountText(entry.amount);
-  if (isReadOnly) {
-    amountCell.readOnly = true;
-    amountCell.classList.add('linked');
-  } else if (isLinkedSource(catId, rowIdx) || isSparSumSource(catId, rowIdx)) {
-    amountCell.classList.add('linked');
-  }
-  amountCell.addEventListener('mousedown', (event) => {
-    if (linkingState && onAmountClick(catId, rowIdx)) event.preventDefault();
-  });
-  amountCell.addEventListener('focus', () => {
-    if (!isReadOnly) amountCell.value = rawAmount(entry.amount);
-    setSelectedCell({ catId, row: rowIdx, field: 'amount', month });
-    updateSelectionUI();
-  });
-  if (!isReadOnly)
-    onAmountLeft(amountCell, () => commitAmount(amountCell, dateCell, entry, onChange));
-
-  return finishRow(row, [dateCell, descCell, amountCell], { catId, row: rowIdx, month });
+// A cell of the drawn sheet, or null.
+export function sheetCellOf(target) {
+  if (!(target instanceof HTMLInputElement)) return null;
+  if (target.dataset.cat === undefined || target.dataset.field === undefined) return null;
+  return isLive(target) ? target : null;
 }
 
-// Letters or an empty cell give 0. A row is dated the first time it gets an
-// amount, with today's date whatever sheet it is on, and loses its date with
-// its amount.
-function commitAmount(amountCell, dateCell, entry, onChange) {
-  const amount = typedAmount(amountCell, entry);
-  if (amount === null) return;
-  onChange('amount', amount);
-  amountCell.value = amountText(amount);
-  if (amount !== 0 && !entry.date) {
-    const today = todayStr();
-    entry.date = today;
-    showDate(dateCell, today);
-    onChange('date', today);
-  } else if (amount === 0 && entry.date) {
-    entry.date = '';
-    showDate(dateCell, '');
-    onChange('date', '');
-  }
+// The row a cell names, as the selection names it: {catId, row, month} in a
+// month sheet, {catId, row} in the savings sheet.
+export function cellRefOf(cell) {
+  const ref = { catId: cell.dataset.cat, row: Number(cell.dataset.row) };
+  if (cell.dataset.month) ref.month = cell.dataset.month;
+  return ref;
 }
 
-const AMOUNT_TOO_LARGE = `Beloppet är för stort: högst ${formatKr(AMOUNT_LIMIT)} kr. Rutan behåller sitt gamla belopp.`;
-
-// The amount typed into the cell, or null when it is refused: the cell then
-// shows its old amount again and the status line says why.
-function typedAmount(amountCell, entry) {
-  const amount = parseAmount(amountCell.value);
-  if (isAmountInRange(amount)) return amount;
-  amountCell.value = amountText(entry.amount);
-  reportStatus({ topic: 'amount', level: 'notice', text: AMOUNT_TOO_LARGE });
-  return null;
+function entryOf(cell) {
+  const { catId, row, month } = cellRefOf(cell);
+  return getEntry(catId, row, month) ?? NO_ENTRY;
 }
 
-// Click selects everything so typing replaces it; a double-click leaves the
-// platform's own caret or word selection so the text can be edited in place.
-// Backspace or Delete in a date cell takes the date away (and its tooltip, which
-// would name a date the row no longer has).
-function onDateCleared(dateCell, entry, after) {
-  dateCell.addEventListener('keydown', (event) => {
-    if (event.key !== 'Backspace' && event.key !== 'Delete') return;
-    event.preventDefault();
-    entry.date = '';
-    showDate(dateCell, '');
-    after();
-  });
+let sheetBound = false;
+
+export function setupSheet() {
+  const content = document.getElementById('content');
+  if (!content || sheetBound) return;
+  sheetBound = true;
+  content.addEventListener('focusin', onCellFocus);
+  content.addEventListener('focusout', onCellLeave);
+  content.addEventListener('mousedown', onCellPress);
+  content.addEventListener('mouseup', onCellRelease);
+  content.addEventListener('dblclick', onCellDoubleClick);
+  content.addEventListener('keydown', onCellKey);
 }
 
-// An amount is committed on every leave of its cell, Enter included, and its
-// column then widens to the longest amount it shows.
-function onAmountLeft(amountCell, commit) {
-  amountCell.addEventListener('blur', () => {
-    if (!isLive(amountCell)) return;
-    commit();
-    fitAmountColumn(amountCell.closest('.category-col'));
-  });
-  amountCell.addEventListener('keydown', (event) => {
-    if (event.key === 'Enter') amountCell.blur();
-  });
+// The description or amount cell in edit mode: double-clicked, so that the
+// platform's caret and word selection stand instead of the whole text. The
+// next release over it, or leaving it, ends the mode.
+let editingCell = null;
+
+// The cell whose last press a Shift- or Command-selection took: its click
+// must not go on to open the date chooser.
+let selectionPress = null;
+
+export function wasSelectionPress(cell) {
+  return selectionPress === cell;
 }
 
-// The rules every cell of a row shares: click-to-replace and double-click
-// editing (not for dates, which open their chooser), arrow keys, and selection.
-function finishRow(row, [dateCell, descCell, amountCell], ref) {
-  applyExcelBehavior(dateCell, true);
-  applyExcelBehavior(descCell, false);
-  applyExcelBehavior(amountCell, false);
-  for (const [cell, field] of [
-    [dateCell, 'date'],
-    [descCell, 'desc'],
-    [amountCell, 'amount'],
-  ]) {
-    applyArrowNav(cell);
-    applySelectionHandlers(cell, { ...ref, field });
-  }
-  row.append(dateCell, descCell, amountCell);
-  return row;
-}
-
-export function applyExcelBehavior(input, isDateField) {
-  if (isDateField) return;
-  let isEditMode = false;
-  input.addEventListener('focus', () => {
-    if (isEditMode) return;
-    setTimeout(() => {
-      if (input.isConnected && document.activeElement === input) input.select();
-    }, 0);
-  });
-  // WebKit leaves an existing range alone on a double-click instead of taking
-  // the word under the pointer, and the first click has selected everything.
-  // Collapsing it at the second press lets the engine select the word.
-  input.addEventListener('mousedown', (event) => {
-    if (event.detail === 2 && !isEditMode) {
-      const end = input.selectionEnd ?? 0;
-      input.setSelectionRange(end, end);
+// An amount is edited in its plain form; a month sheet's amount cell takes
+// the selection. Then a click selects everything, so typing replaces it, and
+// the focus rule of the selection runs.
+function onCellFocus(event) {
+  const cell = sheetCellOf(event.target);
+  if (!cell) return;
+  const { field } = cell.dataset;
+  const ref = cellRefOf(cell);
+  if (field === 'amount') {
+    if (!cell.readOnly) cell.value = rawAmount(entryOf(cell).amount);
+    if (rowRulesOf(cell).amountFocusSelects) {
+      setSelectedCell({ ...ref, field });
+      updateSelectionUI();
     }
-  });
-  input.addEventListener('mouseup', (event) => {
-    if (!isEditMode) event.preventDefault();
-    isEditMode = false;
-  });
-  input.addEventListener('dblclick', () => {
-    isEditMode = true;
-  });
-  input.addEventListener('blur', () => {
-    isEditMode = false;
-  });
+  }
+  if (field !== 'date' && editingCell !== cell) {
+    setTimeout(() => {
+      if (cell.isConnected && document.activeElement === cell) cell.select();
+    }, 0);
+  }
+  // Gaining the focus makes the cell the selection, unless its row is part of
+  // a multi-row selection.
+  if (getSelectedCells().length <= 1 || !isRowSelected(ref.catId, ref.row, ref.month)) {
+    setSelectedCell({ ...ref, field });
+  }
+  updateSelectionUI();
 }
 
-export function showDatePicker(trigger, entry, onChange) {
+function onCellLeave(event) {
+  if (event.target === editingCell) editingCell = null;
+}
+
+// WebKit leaves an existing range alone on a double-click instead of taking
+// the word under the pointer, and the first click has selected everything:
+// collapsing it at the second press lets the engine select the word.
+// Shift- and Command-presses select rows within the anchor's column of the
+// same sheet; anywhere else they are plain presses.
+function onCellPress(event) {
+  const cell = sheetCellOf(event.target);
+  if (!cell) return;
+  selectionPress = null;
+  if (cell.dataset.field !== 'date' && event.detail === 2 && editingCell !== cell) {
+    const end = cell.selectionEnd ?? 0;
+    cell.setSelectionRange(end, end);
+  }
+  if (event.button !== 0 || event.defaultPrevented) return;
+  const command = isCommandKey(event);
+  if (!event.shiftKey && !command) return;
+  const anchor = getAnchorCell();
+  const ref = { ...cellRefOf(cell), field: cell.dataset.field };
+  if (!anchor || !sameColumn(anchor, ref)) return;
+  // Focus and caret stay where they are.
+  event.preventDefault();
+  selectionPress = cell;
+  if (event.shiftKey) setSelectedRange(anchor, ref);
+  else addSelectedCell(ref);
+  updateSelectionUI();
+}
+
+// Outside edit mode a release would undo the selection the focus made.
+function onCellRelease(event) {
+  const cell = sheetCellOf(event.target);
+  if (!cell || cell.dataset.field === 'date') return;
+  if (editingCell === cell) editingCell = null;
+  else event.preventDefault();
+}
+
+function onCellDoubleClick(event) {
+  const cell = sheetCellOf(event.target);
+  if (cell && cell.dataset.field !== 'date') editingCell = cell;
+}
+
+function sameColumn(a, b) {
+  return a.catId === b.catId && (a.month ?? null) === (b.month ?? null);
+}
+
+// Shows in place what a commit stored in the cell's row: the amount in its
+// shown form, a date that changed (with its tooltip where the sheet gives
+// one, or where it was chosen: `titled`), and the sheet's totals.
+export function showCommitted(cell, { field, dated = false, titled = false }) {
+  const row = cell.closest('.entry-row');
+  if (!row) return;
+  const [dateCell] = row.children;
+  if (field === 'amount') showStoredAmount(cell);
+  if (field === 'date' || dated) {
+    showDate(dateCell, entryOf(cell).date, titled || rowRulesOf(cell).dateTitles);
+  }
+  refreshTotals();
+}
+
+// An amount cell shows the amount stored, and its column widens to it.
+export function showStoredAmount(cell) {
+  cell.value = amountText(entryOf(cell).amount);
+  fitAmountColumn(cell.closest('.category-col'));
+}
+
+// A date field over the date cell `trigger`, opened on `isoDate` (today when
+// empty); a date chosen, or the field cleared, goes to `onPick`.
+export function showDatePicker(trigger, isoDate, onPick) {
   const picker = document.createElement('input');
   picker.type = 'date';
   picker.className = 'cell cell-date';
-  picker.value = textOf(entry.date) || todayStr();
+  picker.value = textOf(isoDate) || todayStr();
   const box = trigger.getBoundingClientRect();
   picker.style.left = `${box.left + window.scrollX}px`;
   picker.style.top = `${box.top + window.scrollY}px`;
 
   picker.addEventListener('change', () => {
     if (!picker.isConnected) return;
-    entry.date = picker.value;
-    showDate(trigger, picker.value);
-    onChange('date', picker.value);
+    onPick(picker.value);
     picker.remove();
   });
   picker.addEventListener('blur', () => {
@@ -615,36 +633,13 @@ export function showDatePicker(trigger, entry, onChange) {
   }
 }
 
-export function formatDateShort(isoDate) {
-  const text = textOf(isoDate);
-  if (text === '') return '';
-  const parts = text.split('-');
-  if (parts.length !== 3) return text;
-  return `${wholeNumber(parts[2])}/${wholeNumber(parts[1])}`;
-}
-
-function wholeNumber(part) {
-  const value = parseInt(part, 10);
-  return Number.isNaN(value) ? part : String(value);
-}
-
-function makeCell(kind, field, { catId, catIdx, rowIdx, month }) {
-  const input = element('input', `cell ${kind}`);
-  input.type = 'text';
-  input.spellcheck = false;
-  input.dataset.cat = catId;
-  input.dataset.catIdx = String(catIdx);
-  input.dataset.row = String(rowIdx);
-  input.dataset.field = field;
-  if (month) input.dataset.month = month;
-  return input;
-}
-
-function showDate(dateCell, isoDate) {
+// Without `titled` a date that is set leaves the tooltip as it is; an empty
+// date always takes it away, since it would name a date the row no longer has.
+function showDate(dateCell, isoDate, titled) {
   const text = textOf(isoDate);
   dateCell.value = formatDateShort(text);
-  if (text) dateCell.title = text;
-  else dateCell.removeAttribute('title');
+  if (text === '') dateCell.removeAttribute('title');
+  else if (titled) dateCell.title = text;
 }
 
 function amountText(amount) {
@@ -662,20 +657,11 @@ const AMOUNT_MIN_CHARS = 6;
 function fitAmountColumn(column, entries) {
   if (!column) return;
   const texts = entries
-    ? entries.map((entry) => amountText(entry.amount))
+    ? entries.map((entry) => amountText(entry?.amount))
     : [...column.querySelectorAll('input.cell-amount')].map((input) => input.value);
   let chars = AMOUNT_MIN_CHARS;
   for (const text of texts) chars = Math.max(chars, text.length);
   column.style.setProperty('--amount-chars', String(chars));
-}
-
-function textOf(value) {
-  return value === undefined || value === null ? '' : String(value);
-}
-
-// A handler of a drawn element acts only while its sheet is the one shown.
-function isLive(input) {
-  return !discarding && input.isConnected;
 }
 
 function element(tag, className, text) {
@@ -688,8 +674,6 @@ function element(tag, className, text) {
 // ===========================================================================
 // Savings sheet
 
-const SPAR_PREFIX = 'spar_';
-
 const SPAR_HEADINGS = Object.freeze({
   staende: 'Stående spar (+)',
   extra_in: 'Extra in (+)',
@@ -698,131 +682,28 @@ const SPAR_HEADINGS = Object.freeze({
 });
 
 export function renderSpar(container, banner, data) {
-  if (!data.spar || typeof data.spar !== 'object') data.spar = {};
-  const sheet = { container, banner, data };
   const grid = element('div', 'month-grid');
-  SPAR_COLUMNS.forEach((colId, position) => grid.append(buildSparColumn(sheet, colId, position)));
+  SPAR_COLUMNS.forEach((column, position) => {
+    const header = element('div', 'cat-header');
+    header.append(element('span', null, SPAR_HEADINGS[column]));
+    const entries = own(data.spar, column);
+    grid.append(
+      buildColumn(SAVINGS_ROWS, {
+        header,
+        catId: SPAR_PREFIX + column,
+        position,
+        sparCol: column,
+        entries,
+        total: calcCategoryTotal(entries),
+      }),
+    );
+  });
   container.append(grid);
   updateSparBanner(banner, data);
 }
 
 export function updateSparBanner(banner, data) {
   banner.replaceChildren(summaryItems(calcSparSummary(data.spar), 'KVAR PÅ SPAR: '));
-}
-
-function buildSparColumn(sheet, colId, position) {
-  const column = element('div', 'category-col');
-  const header = element('div', 'cat-header');
-  header.append(element('span', null, SPAR_HEADINGS[colId]));
-  column.append(header);
-
-  if (!Array.isArray(sheet.data.spar[colId])) sheet.data.spar[colId] = [];
-  const entries = sheet.data.spar[colId];
-  const shownRows = calcVisibleRows(entries);
-  while (entries.length < shownRows) entries.push(createEmptyEntry());
-
-  for (let row = 0; row < shownRows; row += 1) {
-    const entry = entries[row];
-    const onChange = sparChangeHandler(sheet, entries, entry, row, row === shownRows - 1);
-    column.append(createSparEntryRow(entry, colId, position, row, onChange));
-  }
-
-  const total = element('div', 'cat-total', formatKr(calcCategoryTotal(entries)));
-  total.dataset.catId = SPAR_PREFIX + colId;
-  column.append(total);
-  fitAmountColumn(column);
-  return column;
-}
-
-// The savings cells store their value themselves; the sheet then saves,
-// refreshes the bar and the four totals in place, and redraws only when the
-// last shown row of a column has just been filled.
-function sparChangeHandler(sheet, entries, entry, row, isLastShownRow) {
-  return () => {
-    scheduleSave();
-    updateSparBanner(sheet.banner, sheet.data);
-    for (const colId of SPAR_COLUMNS) {
-      const total = sheet.container.querySelector(
-        `.cat-total[data-cat-id="${SPAR_PREFIX}${colId}"]`,
-      );
-      if (total) total.textContent = formatKr(calcCategoryTotal(sheet.data.spar[colId]));
-    }
-    if (isLastShownRow && entryHasData(entry)) {
-      while (entries.length <= row + 1) entries.push(createEmptyEntry());
-      render();
-    }
-  };
-}
-
-export function createSparEntryRow(entry, colId, colIdx, rowIdx, onChange) {
-  const catId = SPAR_PREFIX + colId;
-  const row = element('div', 'entry-row');
-  const identity = { catId, catIdx: colIdx, rowIdx, month: undefined };
-  const dateCell = makeCell('cell-date', 'date', identity);
-  const descCell = makeCell('cell-desc', 'desc', identity);
-  const amountCell = makeCell('cell-amount', 'amount', identity);
-  for (const cell of [dateCell, descCell, amountCell]) cell.dataset.sparCol = colId;
-
-  // Date: drawn without a tooltip; the chooser sets one when it sets a date.
-  dateCell.value = formatDateShort(textOf(entry.date));
-  dateCell.addEventListener('click', () => {
-    if (selectionPress !== dateCell) showDatePicker(dateCell, entry, () => onChange());
-  });
-  onDateCleared(dateCell, entry, () => onChange());
-
-  descCell.value = textOf(entry.desc);
-  descCell.addEventListener('change', () => {
-    if (!isLive(descCell)) return;
-    entry.desc = descCell.value;
-    onChange();
-  });
-
-  // A savings-sum destination is rewritten from its month row at every
-  // redraw, so like link and merge targets it cannot be typed into.
-  const isReadOnly =
-    isLinkedTarget(catId, rowIdx) || isMergeTarget(catId, rowIdx) || isSparSumTarget(colId, rowIdx);
-  amountCell.value = amountText(entry.amount);
-  if (isReadOnly) {
-    amountCell.readOnly = true;
-    amountCell.classList.add('linked');
-  } else if (isLinkedSource(catId, rowIdx)) {
-    amountCell.classList.add('linked');
-  }
-  // The savings-sum pick mode ends here, so it is offered the press first.
-  amountCell.addEventListener('mousedown', (event) => {
-    if (sparSummingState && onSparSumClick(colId, rowIdx)) {
-      event.preventDefault();
-      return;
-    }
-    if (linkingState && onAmountClick(catId, rowIdx)) event.preventDefault();
-  });
-  // Unlike a month cell, focus leaves the selection to the focus rule, so a
-  // click into a row of a multi-row selection keeps it.
-  amountCell.addEventListener('focus', () => {
-    if (!isReadOnly) amountCell.value = rawAmount(entry.amount);
-  });
-  if (!isReadOnly) {
-    onAmountLeft(amountCell, () => commitSparAmount(amountCell, dateCell, entry, onChange));
-  }
-
-  return finishRow(row, [dateCell, descCell, amountCell], { catId, row: rowIdx });
-}
-
-// A savings row with a description is a standing record (a deposit plan, an
-// account), so it keeps its date when its amount goes to zero.
-function commitSparAmount(amountCell, dateCell, entry, onChange) {
-  const amount = typedAmount(amountCell, entry);
-  if (amount === null) return;
-  entry.amount = amount;
-  amountCell.value = amountText(amount);
-  if (amount !== 0 && !entry.date) {
-    entry.date = todayStr();
-    dateCell.value = formatDateShort(entry.date);
-  } else if (amount === 0 && entry.date && textOf(entry.desc) === '') {
-    entry.date = '';
-    showDate(dateCell, '');
-  }
-  onChange();
 }
 
 // ===========================================================================
@@ -891,28 +772,30 @@ export function isCommandKey(event) {
 // Arrow keys, Tab and Enter between the cells of one sheet. A cell is found
 // by its place (column position, row, field) among the cells of its own
 // sheet: those of its month, or in the savings sheet those without a month.
-export function applyArrowNav(input) {
-  input.addEventListener('keydown', (event) => {
-    if (event.altKey || event.ctrlKey || event.metaKey || event.isComposing) return;
-    const from = cellPlace(input);
-    if (event.key === 'Enter') {
-      // Enter always leaves the cell, which commits it; it moves down only
-      // within the rows every column has, however many more are shown.
-      const moving = from.row + 1 < MAX_ROWS;
-      if (moving) event.preventDefault();
-      input.blur();
-      if (moving) findCell(from.month, { ...from, row: from.row + 1 })?.focus();
-      return;
-    }
-    const target = keyTarget(from, event);
-    if (target === undefined) return;
-    event.preventDefault();
-    if (target === null || !findCell(from.month, target)) return;
-    // Leave first, so the commit (and any redraw it starts) is done before
-    // the target is looked up in the sheet as it then stands.
-    input.blur();
-    findCell(from.month, target)?.focus();
-  });
+function onCellKey(event) {
+  const cell = sheetCellOf(event.target);
+  if (!cell) return;
+  // Enter leaves an amount cell, which commits it, whatever else is held.
+  if (event.key === 'Enter' && cell.dataset.field === 'amount') cell.blur();
+  if (event.altKey || event.ctrlKey || event.metaKey || event.isComposing) return;
+  const from = cellPlace(cell);
+  if (event.key === 'Enter') {
+    // Enter always leaves the cell, which commits it; it moves down only
+    // within the rows every column has, however many more are shown.
+    const moving = from.row + 1 < MAX_ROWS;
+    if (moving) event.preventDefault();
+    cell.blur();
+    if (moving) findCell(from.month, { ...from, row: from.row + 1 })?.focus();
+    return;
+  }
+  const target = keyTarget(from, event);
+  if (target === undefined) return;
+  event.preventDefault();
+  if (target === null || !findCell(from.month, target)) return;
+  // Leave first, so the commit (and any redraw it starts) is done before
+  // the target is looked up in the sheet as it then stands.
+  cell.blur();
+  findCell(from.month, target)?.focus();
 }
 
 function cellPlace(input) {
@@ -927,79 +810,10 @@ function cellPlace(input) {
   };
 }
 
-// The place a key moves to: undefined for a key left to the platform, null
-// for a handled key that stays in the cell.
-function keyTarget({ field, col, row, lastCol }, event) {
-  switch (keyName(event)) {
-    case 'ArrowUp':
-      return { field, col, row: row - 1 };
-    case 'ArrowDown':
-      return { field, col, row: row + 1 };
-    case 'ArrowLeft':
-      if (field === 'amount') return { field: 'desc', col, row };
-      if (field === 'desc') return { field: 'date', col, row };
-      return col > 0 ? { field: 'amount', col: col - 1, row } : null;
-    case 'ArrowRight':
-      if (field === 'date') return { field: 'desc', col, row };
-      if (field === 'desc') return { field: 'amount', col, row };
-      return col < lastCol ? { field: 'date', col: col + 1, row } : null;
-    case 'Tab': {
-      if (field !== 'amount') return undefined;
-      const next = event.shiftKey ? col - 1 : col + 1;
-      if (next < 0 || next > lastCol) return undefined;
-      return { field: 'amount', col: next, row };
-    }
-    default:
-      return undefined;
-  }
-}
-
-// GTK turns Shift+Tab into a key of its own (ISO_Left_Tab) that WebKitGTK
-// reports as "Unidentified"; its physical key is still Tab.
-function keyName(event) {
-  return event.key === 'Unidentified' && event.code === 'Tab' ? 'Tab' : event.key;
-}
-
 function findCell(month, { field, col, row }) {
   if (row < 0 || col < 0) return null;
   const sheet = month ? `[data-month="${CSS.escape(month)}"]` : ':not([data-month])';
   return document.querySelector(
     `#content input[data-cat-idx="${col}"][data-row="${row}"][data-field="${CSS.escape(field)}"]${sheet}`,
   );
-}
-
-// The cell whose last press a Shift- or Command-selection took: its click
-// must not go on to open the date chooser.
-let selectionPress = null;
-
-// Shift- and Command-presses select rows within the anchor's column of the
-// same sheet; anywhere else they are plain presses. Gaining the focus makes
-// the cell the selection, unless its row is part of a multi-row selection.
-export function applySelectionHandlers(input, cellRef) {
-  const ref = { ...cellRef, row: Number(cellRef.row) };
-  input.addEventListener('mousedown', (event) => {
-    selectionPress = null;
-    if (event.button !== 0 || event.defaultPrevented || !isLive(input)) return;
-    const command = isCommandKey(event);
-    if (!event.shiftKey && !command) return;
-    const anchor = getAnchorCell();
-    if (!anchor || !sameColumn(anchor, ref)) return;
-    // Focus and caret stay where they are.
-    event.preventDefault();
-    selectionPress = input;
-    if (event.shiftKey) setSelectedRange(anchor, ref);
-    else addSelectedCell(ref);
-    updateSelectionUI();
-  });
-  input.addEventListener('focus', () => {
-    if (!isLive(input)) return;
-    if (getSelectedCells().length <= 1 || !isRowSelected(ref.catId, ref.row, ref.month)) {
-      setSelectedCell(ref);
-    }
-    updateSelectionUI();
-  });
-}
-
-function sameColumn(a, b) {
-  return a.catId === b.catId && (a.month ?? null) === (b.month ?? null);
 }

@@ -1,0 +1,49 @@
+// The interface's modules stand in layers, arrows one way: calculator ←
+// store ← renderer ← app, with settings and rain beside app. Only the store
+// writes the year document, so the modules above it never assign a field of
+// an entry. Read from the sources, since a cycle would still load.
+import { test, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+
+const source = (name) => readFileSync(new URL(`../../ui/js/${name}.js`, import.meta.url), 'utf8');
+
+// Every module named in an import of `name`, static or dynamic.
+function importsOf(name) {
+  const text = source(name);
+  const found = new Set();
+  for (const match of text.matchAll(/(?:from\s*|import\s*\(\s*|import\s+)'\.\/([\w-]+)\.js'/g)) {
+    found.add(match[1]);
+  }
+  return [...found].sort();
+}
+
+describe('module layers', () => {
+  // [module, the modules it may import]
+  const layers = [
+    ['calculator', []],
+    ['store', ['calculator']],
+    ['renderer', ['calculator', 'store']],
+    ['settings', ['calculator', 'store']],
+    ['rain', []],
+    ['app', ['calculator', 'rain', 'renderer', 'settings', 'store']],
+  ];
+  for (const [name, allowed] of layers) {
+    test(`${name} imports only from below it`, () => {
+      const beyond = importsOf(name).filter((imported) => !allowed.includes(imported));
+      assert.deepEqual(beyond, [], `${name}.js imports ${beyond.join(', ')}`);
+    });
+  }
+
+  // An entry's fields are desc, amount and date; a comparison is no write.
+  const ENTRY_WRITE = /\.(?:desc|amount|date)\s*(?:=(?!=)|\+=|-=)/;
+  for (const name of ['renderer', 'app', 'settings', 'rain']) {
+    test(`${name} writes no field of an entry`, () => {
+      const writes = source(name)
+        .split('\n')
+        .map((line, index) => [index + 1, line])
+        .filter(([, line]) => ENTRY_WRITE.test(line));
+      assert.deepEqual(writes, []);
+    });
+  }
+});
