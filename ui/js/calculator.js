@@ -211,8 +211,8 @@ export function rawAmount(amount) {
 // Sums
 
 // Only real numbers count; a stored null, a missing amount or anything else
-// adds nothing (and never turns a total into text).
-function amountOf(entry) {
+// adds nothing (and never turns a total into text or a copied amount into NaN).
+export function amountOf(entry) {
   const amount = entry ? entry.amount : undefined;
   return typeof amount === 'number' && Number.isFinite(amount) ? amount : 0;
 }

@@ -19,6 +19,7 @@ import {
   DEFAULT_CATEGORIES,
   OLD_CATS,
   SPAR_COLUMNS,
+  amountOf,
   calcVisibleRows,
   createEmptyEntry,
   createEmptyMonth,
@@ -107,11 +108,6 @@ function monthRow(month, catId, row) {
 function sparRow(column, row) {
   if (!currentData || !SPAR_COLUMNS.includes(column)) return null;
   return rowOf(own(currentData.spar, column), row);
-}
-
-function finiteAmount(entry) {
-  const amount = entry ? entry.amount : undefined;
-  return typeof amount === 'number' && Number.isFinite(amount) ? amount : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -773,7 +769,7 @@ function linkSources(link, catId, row) {
 }
 
 function copyAmount(source, target) {
-  if (source && target) target.amount = finiteAmount(source);
+  if (source && target) target.amount = amountOf(source);
 }
 
 function applyLink(link) {
@@ -892,7 +888,7 @@ export function applySparSums() {
   for (const sum of currentData.sparSums) {
     let total = 0;
     for (const month of MONTHS) {
-      const amount = finiteAmount(monthRow(month, sum.sourceCat, sum.sourceRow));
+      const amount = amountOf(monthRow(month, sum.sourceCat, sum.sourceRow));
       if (amount !== 0) total += amount;
     }
     const target = sparRow(sum.targetCol, sum.targetRow);
