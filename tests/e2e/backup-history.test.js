@@ -112,3 +112,81 @@ test('a whole-backup restore that fails on one file leaves every year file untou
     await app.quit();
   }
 });
+
+const warningShown = (app) =>
+  app.script("return !document.getElementById('backup-warning').classList.contains('hidden')");
+
+test('the header warns while the backup fails, opens the settings, and clears once a copy lands', async () => {
+  const parent = fs.mkdtempSync(path.join(os.tmpdir(), 'slantfors-stick-'));
+  const stick = path.join(parent, 'usb');
+  const { home } = homeWithYears([yearDocument(YEAR)], { backup_path: stick });
+  const app = await launchApp({ home, ready: READY_MONTH });
+  try {
+    await waitFor(() => warningShown(app), { message: 'the mark for a missing backup folder' });
+    await app.click('#backup-warning');
+    await waitFor(
+      async () =>
+        (await textOf(app, '#settings-backup-health')) ===
+        `Backupen fungerar inte: mappen ${stick} finns inte`,
+      { message: 'the settings to say why' },
+    );
+    await app.click('#settings-close-btn');
+
+    fs.mkdirSync(stick);
+    await enter(app, cell('inkomst', 0, 'amount'), '10');
+    await waitFor(async () => !(await warningShown(app)), { message: 'the mark to clear' });
+    assert.ok(fs.existsSync(path.join(stick, 'Slantfors Backup', yearFile())));
+  } finally {
+    await app.quit();
+  }
+});
+
+test('a year restored to an earlier version, and back again with a second restore', async () => {
+  const now = yearDocument(YEAR, [['jan', 'inkomst', 0, { desc: 'Nu', amount: 100, date: '' }]]);
+  const earlier = yearDocument(YEAR, [
+    ['jan', 'inkomst', 0, { desc: 'Förr', amount: 5000, date: '' }],
+    ['jan', 'mat_tobak', 0, { desc: 'Mat', amount: 1200, date: '' }],
+  ]);
+  const { home, backupDir } = homeWithYears([now]);
+  const history = historyOf(backupDir);
+  fs.mkdirSync(history, { recursive: true });
+  const earlierName = copyName(YEAR, Date.now() - 2 * DAY);
+  fs.writeFileSync(path.join(history, earlierName), JSON.stringify(earlier));
+
+  const app = await launchApp({ home, ready: READY_MONTH });
+  const restore = async (pick) => {
+    await hostEvent(app, 'open-settings');
+    await app.click('#settings-versions-btn');
+    const item = await waitFor(
+      async () => {
+        const items = await app.script(
+          `return [...document.querySelectorAll('#versions-list .versions-item')]
+             .map((b) => ({ name: b.dataset.version, text: b.textContent }))`,
+        );
+        return items.length > 0 ? pick(items) : false;
+      },
+      { message: 'the versions listed' },
+    );
+    await app.click(`.versions-item[data-version="${item.name}"]`);
+    await app.click('#versions-confirm-yes');
+    return item;
+  };
+  try {
+    const chosen = await restore((items) => items.find((i) => i.name === earlierName));
+    // Told apart by their totals: IN 5 000, UT 1 200, KVAR 3 800.
+    assert.match(chosen.text.replace(/\u00a0/g, ' '), /IN 5 000 kr · UT 1 200 kr · KVAR 3 800 kr/);
+    await waitForYear(app, (d) => d.months.jan.inkomst[0].amount === 5000, 'the earlier version');
+    await waitFor(
+      async () => (await textOf(app, '#bottom-banner')).replace(/\u00a0/g, ' ').includes('5 000'),
+      { message: 'the sheet drawn from the earlier version' },
+    );
+
+    // The year as it was is the newest version now; restoring it undoes the first.
+    await app.click('#settings-close-btn');
+    const kept = await restore((items) => items[0]);
+    assert.notEqual(kept.name, earlierName);
+    await waitForYear(app, (d) => d.months.jan.inkomst[0].amount === 100, 'the year as it was');
+  } finally {
+    await app.quit();
+  }
+});

@@ -89,6 +89,7 @@ import {
   pickBackupFolder,
   reportSettingsSaveError,
   saveSettings,
+  setupBackupWarning,
   setupSettingsListener,
 } from './settings.js';
 import { initRain } from './rain.js';
@@ -145,6 +146,7 @@ export async function initApp() {
   const canvas = document.getElementById('rain-canvas');
   if (canvas) initRain(canvas);
   setupSettingsListener(restartRain, reloadShownYear);
+  setupBackupWarning();
 
   redraw();
   markFirstSheet();
