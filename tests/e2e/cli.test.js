@@ -49,6 +49,7 @@ test('--help prints the usage in English and exits 0 without a display', async (
     for (const option of ['-h, --help', '--version', '--automation']) {
       assert.ok(result.stdout.includes(option), `${flag} lists ${option}`);
     }
+    assert.match(result.stdout, /brings the open window forward/);
     assert.equal(result.stderr, '');
     assert.ok(result.seconds < 5, `took ${result.seconds} s`);
   }

@@ -277,10 +277,13 @@ function makeApp({ home, driver, driverService, env }) {
       const pid = app.appPid();
       return waitFor(
         async () =>
+          // --all: xdotool matches any one condition unless told otherwise, and
+          // another app window on the display has the same name.
           (
             await xdotool(
               'search',
               '--sync',
+              '--all',
               '--onlyvisible',
               '--pid',
               String(pid),

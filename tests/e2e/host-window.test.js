@@ -1,9 +1,12 @@
 // The window around the page: keys and the menu, geometry across restarts, the
-// page's last save at close, a crash in a burst of saves, and a second start.
+// page's last save at close, a crash in a burst of saves, and a second start:
+// handed to the running window over the session bus, or refused by the data-folder
+// lock when the bus cannot reach it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import {
@@ -152,34 +155,164 @@ test('a crash in the middle of a burst of saves leaves every year file whole', a
   }
 });
 
-test('a second start on the same data folder leaves the running one alone', async () => {
-  const app = await launchApp();
-  try {
-    await app.invoke('save_data', { year: 2026, data: '{"first":true}' });
-    const second = spawn(APP_BINARY, [], {
-      env: { ...app.env },
-      stdio: ['ignore', 'ignore', 'pipe'],
+// A private session bus, as a desktop session has one; ended by stop().
+async function startSessionBus() {
+  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  // Its warnings (an fd limit it may not raise here) matter only if it fails.
+  let complaints = '';
+  daemon.stderr.on('data', (chunk) => (complaints += chunk));
+  const address = await new Promise((resolve, reject) => {
+    let text = '';
+    daemon.stdout.on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolve(text.trim());
     });
-    let stderr = '';
-    second.stderr.on('data', (chunk) => (stderr += chunk));
-    const exited = new Promise((resolve) => second.once('exit', resolve));
-    // It tells the user in a dialog, which the user dismisses.
-    const dialog = await waitFor(
-      async () =>
-        (await xdotool('search', '--onlyvisible', '--pid', String(second.pid))).split('\n')[0],
-      { message: 'the already-running dialog' },
+    daemon.once('error', reject);
+    daemon.once('exit', (code) =>
+      reject(new Error(`dbus-daemon exited with ${code}: ${complaints}`)),
     );
-    await xdotool('windowfocus', '--sync', dialog);
-    await xdotool('key', 'Return');
-    assert.equal(await exited, 1);
-    assert.match(stderr, /already running/);
-    assert.equal(app.readData('slantfors-2026.json'), '{"first":true}');
-    assert.deepEqual(await app.invoke('load_data', { year: 2026 }), {
-      ok: true,
-      value: '{"first":true}',
+  });
+  return {
+    address,
+    stop() {
+      daemon.kill();
+    },
+  };
+}
+
+// The environment the harness gives the app, for starting it the way a launcher
+// does (without WebDriver), on the given session bus.
+async function desktopEnv(home, bus) {
+  return {
+    PATH: process.env.PATH,
+    LANG: 'C.UTF-8',
+    DISPLAY: await ensureDisplay(),
+    HOME: home,
+    XDG_CONFIG_HOME: path.join(home, '.config'),
+    XDG_DATA_HOME: path.join(home, '.local', 'share'),
+    XDG_CACHE_HOME: path.join(home, '.cache'),
+    XDG_RUNTIME_DIR: fs.mkdtempSync(path.join(os.tmpdir(), 'slantfors-run-')),
+    GTK_USE_PORTAL: '0',
+    GIO_USE_VFS: 'local',
+    NO_AT_BRIDGE: '1',
+    ...(bus ? { DBUS_SESSION_BUS_ADDRESS: bus.address } : {}),
+  };
+}
+
+// Starts the app like a launcher; answers its exit code and stderr once it ends.
+function startPlain(env) {
+  const child = spawn(APP_BINARY, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  let stderr = '';
+  child.stderr.on('data', (chunk) => (stderr += chunk));
+  const ended = new Promise((resolve) =>
+    child.once('exit', (code, signal) => resolve({ code, signal, stderr })),
+  );
+  return { child, ended, started: Date.now() };
+}
+
+const visibleWindowOf = async (pid) =>
+  (
+    await xdotool('search', '--all', '--onlyvisible', '--pid', String(pid), '--name', '^Slantfors$')
+  ).split('\n')[0];
+
+test('a second start brings the running window forward and ends at once with 0', async () => {
+  const bus = await startSessionBus();
+  const home = makeHome();
+  const env = await desktopEnv(home, bus);
+  const first = startPlain(env);
+  try {
+    const window = await waitFor(() => visibleWindowOf(first.child.pid), {
+      timeout: 20000,
+      message: 'the first window',
     });
+    // Out of sight, as if minimised or behind other windows (Xvfb has no window manager).
+    await xdotool('windowunmap', '--sync', window);
+    assert.equal(await visibleWindowOf(first.child.pid).catch(() => ''), '');
+
+    const second = startPlain(env);
+    const { code, stderr } = await second.ended;
+    const seconds = (Date.now() - second.started) / 1000;
+    assert.equal(code, 0, stderr);
+    assert.doesNotMatch(stderr, /already running/);
+    // Handing over takes well under a second; the bound is loose for a shared machine.
+    assert.ok(seconds < 5, `the second start took ${seconds} s`);
+
+    assert.equal(
+      await waitFor(() => visibleWindowOf(first.child.pid), { message: 'the window to come back' }),
+      window,
+    );
+    await waitFor(async () => (await xdotool('getwindowfocus')) === window, {
+      message: 'the window to take the focus',
+    });
+    assert.equal(first.child.exitCode, null, 'the first keeps running');
   } finally {
-    await app.quit();
+    first.child.kill('SIGTERM');
+    const { code } = await first.ended;
+    bus.stop();
+    assert.equal(code, 0);
+  }
+});
+
+test('a start under automation runs on its own beside an app on the same session bus', async () => {
+  const bus = await startSessionBus();
+  const running = startPlain(await desktopEnv(makeHome(), bus));
+  try {
+    await waitFor(() => visibleWindowOf(running.child.pid), {
+      timeout: 20000,
+      message: 'the running window',
+    });
+    // Handed over to the running app, this start would leave WebDriver no page to drive.
+    const app = await launchApp({ env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
+    try {
+      assert.notEqual(app.appPid(), running.child.pid);
+      assert.ok(await app.windowId());
+      assert.deepEqual(await app.invoke('load_data', { year: 2026 }), { ok: true, value: 'null' });
+    } finally {
+      await app.quit();
+    }
+    assert.equal(running.child.exitCode, null, 'the running app is untouched');
+  } finally {
+    running.child.kill('SIGTERM');
+    await running.ended;
+    bus.stop();
+  }
+});
+
+test('a second process the running one cannot hear is refused by the data-folder lock', async () => {
+  // Without a session bus every start runs on its own (the harness's starts have
+  // none); on another bus (another login on the same account) the running app is
+  // out of reach too. Either way the data folder stays with the first.
+  for (const secondBus of ['none', 'another']) {
+    const app = await launchApp();
+    const bus = secondBus === 'another' ? await startSessionBus() : null;
+    try {
+      await app.invoke('save_data', { year: 2026, data: '{"first":true}' });
+      const second = startPlain(await desktopEnv(app.home, bus));
+      // It tells the user in a dialog, which the user dismisses.
+      const dialog = await waitFor(
+        async () =>
+          (await xdotool('search', '--onlyvisible', '--pid', String(second.child.pid))).split(
+            '\n',
+          )[0],
+        { timeout: 20000, message: 'the already-running dialog' },
+      );
+      await xdotool('windowfocus', '--sync', dialog);
+      await xdotool('key', 'Return');
+      const { code, stderr } = await second.ended;
+      assert.equal(code, 1, secondBus);
+      assert.match(stderr, /already running/, secondBus);
+      assert.ok(stderr.includes(`the data folder ${app.dataDir} `), stderr);
+      assert.equal(app.readData('slantfors-2026.json'), '{"first":true}');
+      assert.deepEqual(await app.invoke('load_data', { year: 2026 }), {
+        ok: true,
+        value: '{"first":true}',
+      });
+    } finally {
+      await app.quit();
+      bus?.stop();
+    }
   }
 });
 

@@ -48,6 +48,10 @@ void MainWindow::show() {
     gtk_window_present(m_window);
 }
 
+void MainWindow::present() {
+    if (m_window) gtk_window_present(m_window);
+}
+
 void MainWindow::destroy() {
     if (m_window) gtk_widget_destroy(GTK_WIDGET(m_window));
     m_window = nullptr;

@@ -21,6 +21,8 @@ class MainWindow {
     GtkWindow* gtk() const { return m_window; }
     void set_contents(GtkWidget* menu_bar, GtkWidget* view);
     void show();
+    // Raises, de-iconifies and focuses the window; nothing once it is destroyed.
+    void present();
 
     // Called when the user closes the window; the window stays until destroy().
     void on_close_requested(std::function<void()> handler) {

@@ -1,0 +1,165 @@
+#include "shell/app_window.hh"
+
+#include <glib-unix.h>
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "app/app_identity.hh"
+#include "app/start_address.hh"
+#include "app/window_state.hh"
+#include "shell/asset_scheme.hh"
+#include "shell/font_families.hh"
+#include "shell/unsaved_dialog.hh"
+#include "shell/web_view.hh"
+
+namespace slantfors {
+namespace {
+
+// How long the page may take to write a pending save when the window closes.
+constexpr unsigned kBeforeCloseTimeoutMs = 2000;
+
+// The benchmarks time the start up to the first drawn sheet; with this variable set
+// the page marks that moment on its console.
+std::string start_uri(std::string_view recovered_reason = {}) {
+    return start_address(kStartUri, g_getenv("SLANTFORS_MARK_FIRST_SHEET") != nullptr,
+                         recovered_reason);
+}
+
+std::filesystem::path state_file() {
+    return window_state_file(std::filesystem::path(g_get_user_config_dir()) / kApplicationId);
+}
+
+}  // namespace
+
+AppWindow::AppWindow(GtkApplication* application, bool automation)
+    : m_application(application),
+      m_window(read_window_state(state_file(), kMainWindowLabel)),
+      m_content_manager(webkit_user_content_manager_new()),
+      m_bridge(m_content_manager.get(), m_window.gtk()),
+      m_accel_group(gtk_accel_group_new()),
+      m_context(create_web_context(automation)) {
+    add_font_stack_style(m_content_manager.get());
+    m_view = create_web_view(m_context.get(), m_content_manager.get(), automation);
+    m_bridge.set_web_view(m_view);
+}
+
+std::string AppWindow::start() {
+    if (!m_bridge.ok()) return "the page bridge could not be registered";
+    if (!m_view) return "the web view could not be created";
+    g_signal_connect_swapped(m_view, "close",
+                             G_CALLBACK(+[](AppWindow* app) { app->request_close(); }), this);
+    m_recovery = std::make_unique<PageRecovery>(
+        m_view, m_window.gtk(), m_bridge, [](std::string_view reason) { return start_uri(reason); },
+        [this] {
+            m_exit_status = 1;
+            quit();
+        });
+    // The web process starts with the first load; building the menu and
+    // showing the window meanwhile keeps both cores busy at start.
+    webkit_web_view_load_uri(m_view, start_uri().c_str());
+
+    GtkWidget* menu_bar = build_menu_bar(m_accel_group.get(), menu_actions());
+    if (!menu_bar) return "the application menu could not be built";
+    gtk_window_add_accel_group(m_window.gtk(), m_accel_group.get());
+    m_window.set_contents(menu_bar, GTK_WIDGET(m_view));
+    m_window.on_close_requested([this] { request_close(); });
+    m_window.on_page_key_check([this] { return m_bridge.page_alive(); });
+    g_unix_signal_add(SIGTERM, on_quit_signal, this);
+    g_unix_signal_add(SIGINT, on_quit_signal, this);
+    // The application runs as long as its window does.
+    gtk_window_set_application(m_window.gtk(), m_application);
+    m_window.show();
+    gtk_widget_grab_focus(GTK_WIDGET(m_view));
+    return {};
+}
+
+void AppWindow::present() {
+    if (!m_quit) m_window.present();
+}
+
+void AppWindow::request_close() {
+    if (m_closing) return;
+    m_closing = true;
+    m_bridge.run_before_close(kBeforeCloseTimeoutMs, [this](std::optional<std::string> unsaved) {
+        if (!unsaved) {
+            quit();
+            return;
+        }
+        g_printerr("slantfors: changes could not be saved: %s\n", unsaved->c_str());
+        ask_quit_with_unsaved_changes(m_window.gtk(), *unsaved, [this](bool quit_anyway) {
+            if (quit_anyway) {
+                quit();
+            } else {
+                m_closing = false;  // a later quit asks again
+            }
+        });
+    });
+}
+
+MenuActions AppWindow::menu_actions() {
+    return {
+        .on_item =
+            [this](std::string_view id) {
+                if (auto event = event_for_menu_item(id)) m_bridge.send_event(*event);
+            },
+        .on_standard = [this](StandardItem item) { run_standard_item(item); },
+    };
+}
+
+void AppWindow::run_standard_item(StandardItem item) {
+    switch (item) {
+        case StandardItem::about:
+            show_about();
+            break;
+        case StandardItem::quit:
+            request_close();
+            break;
+        case StandardItem::undo:
+            edit(WEBKIT_EDITING_COMMAND_UNDO);
+            break;
+        case StandardItem::redo:
+            edit(WEBKIT_EDITING_COMMAND_REDO);
+            break;
+        case StandardItem::cut:
+            edit(WEBKIT_EDITING_COMMAND_CUT);
+            break;
+        case StandardItem::copy:
+            edit(WEBKIT_EDITING_COMMAND_COPY);
+            break;
+        case StandardItem::paste:
+            edit(WEBKIT_EDITING_COMMAND_PASTE);
+            break;
+        case StandardItem::select_all:
+            edit(WEBKIT_EDITING_COMMAND_SELECT_ALL);
+            break;
+        case StandardItem::none:
+            break;
+    }
+}
+
+void AppWindow::edit(const char* command) {
+    webkit_web_view_execute_editing_command(m_view, command);
+}
+
+void AppWindow::show_about() {
+    gtk_show_about_dialog(m_window.gtk(), "program-name", kProductName, "version", kVersion,
+                          "comments", "Hushållsbudget för hand, ett år i taget.", "logo-icon-name",
+                          kApplicationId, nullptr);
+}
+
+gboolean AppWindow::on_quit_signal(gpointer self) {
+    static_cast<AppWindow*>(self)->request_close();
+    return G_SOURCE_CONTINUE;
+}
+
+void AppWindow::quit() {
+    if (m_quit) return;
+    m_quit = true;
+    write_window_state(state_file(), kMainWindowLabel, m_window.geometry());
+    m_window.destroy();
+    g_application_quit(G_APPLICATION(m_application));
+}
+
+}  // namespace slantfors

@@ -1,0 +1,63 @@
+#pragma once
+// The window labelled "main" with everything in it: the web view and its page,
+// the bridge, the menu, and the way out (the page's last save, the window state).
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+#include "app/menu_model.hh"
+#include "shell/bridge.hh"
+#include "shell/gobject_ptr.hh"
+#include "shell/main_window.hh"
+#include "shell/menu_bar.hh"
+#include "shell/page_recovery.hh"
+
+namespace slantfors {
+
+class AppWindow {
+  public:
+    // The window belongs to `application`, which ends when the window quits.
+    // automation: a WebDriver session may drive the view.
+    AppWindow(GtkApplication* application, bool automation);
+    AppWindow(const AppWindow&) = delete;
+    AppWindow& operator=(const AppWindow&) = delete;
+
+    // Loads the page and shows the window. Empty when everything started; the
+    // reason otherwise.
+    std::string start();
+
+    // Brings the window forward, e.g. when the app is started a second time.
+    void present();
+
+    // The page writes what it still holds, then the window state is kept and the
+    // application ends. A second request while closing changes nothing. When the
+    // page could not write a change, the user decides: quit and lose it, or stay.
+    void request_close();
+
+    int exit_status() const { return m_exit_status; }
+
+  private:
+    MenuActions menu_actions();
+    void run_standard_item(StandardItem item);
+    void edit(const char* command);
+    void show_about();
+    static gboolean on_quit_signal(gpointer self);
+    void quit();
+
+    GtkApplication* m_application;
+    MainWindow m_window;
+    GObjectPtr<WebKitUserContentManager> m_content_manager;
+    Bridge m_bridge;
+    GObjectPtr<GtkAccelGroup> m_accel_group;
+    GObjectPtr<WebKitWebContext> m_context;
+    WebKitWebView* m_view = nullptr;
+    std::unique_ptr<PageRecovery> m_recovery;
+    bool m_closing = false;
+    bool m_quit = false;
+    int m_exit_status = 0;
+};
+
+}  // namespace slantfors
