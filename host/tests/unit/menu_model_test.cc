@@ -25,6 +25,25 @@ TEST(MenuModel, SettingsSitBetweenSeparatorsWithControlComma) {
     EXPECT_EQ(items.back().standard, StandardItem::quit);
 }
 
+// Services, Hide, Hide Others and Show All belong to macOS; on Linux the first
+// submenu is About, the settings and Quit, and nothing between them.
+TEST(MenuModel, FirstSubmenuHoldsNoMacOnlyItems) {
+    const auto menu = application_menu();
+    std::vector<std::string> shape;
+    for (const auto& item : menu[0].items) {
+        if (item.separator) {
+            shape.push_back("-");
+        } else if (item.standard == StandardItem::about) {
+            shape.push_back("about");
+        } else if (item.standard == StandardItem::quit) {
+            shape.push_back("quit");
+        } else {
+            shape.push_back(item.id.empty() ? "other standard item" : item.id);
+        }
+    }
+    EXPECT_EQ(shape, (std::vector<std::string>{"about", "-", "preferences", "-", "quit"}));
+}
+
 TEST(MenuModel, EditingItemsInPlatformOrder) {
     std::vector<StandardItem> kinds;
     const auto menu = application_menu();
