@@ -37,9 +37,9 @@ struct Instance {
     int exit_status = 0;
 };
 
-// Runs in the first process on this session bus: once when it starts, and again
-// each time the app is started while it runs, when the desktop hands that start
-// over instead of running a second process.
+// Runs in the process that holds the app's name on the session bus (in every
+// process when there is no bus): once when it starts, and again each time the app
+// is started while it runs, since such a start hands itself over and ends.
 void on_activate(GtkApplication* application, Instance* instance) {
     if (instance->window) {
         instance->window->present();
