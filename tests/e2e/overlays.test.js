@@ -232,7 +232,9 @@ describe('settings and help overlays', () => {
       ['Backspace', 'Rensa ruta'],
     ]);
     const text = await app.script("return document.getElementById('help-overlay').textContent");
-    assert.doesNotMatch(text, /Cmd/);
+    assert.doesNotMatch(text, /Cmd|Mac\b/);
+    assert.match(text, /All data stannar på datorn\./);
+    assert.match(text, /Flytta till en ny dator:/);
     assert.match(text, /även med Ctrl\+Z och Ctrl\+Shift\+Z/);
     assert.deepEqual(
       await app.script(

@@ -267,10 +267,15 @@ export function openHelpPanel() {
 
 // The handbook and the undo buttons' hints name the Command key as on a Mac.
 // Everywhere else that key is Control, so they say Ctrl there: the keys a
-// reader presses here.
+// reader presses here; and the machine is just the computer.
 export function nameKeysForPlatform() {
   if (isMac()) return;
-  const rename = (text) => text.replace(/\bCmd\+/g, 'Ctrl+');
+  // The handbook speaks of a Mac, where it was first written; here it is a computer.
+  const rename = (text) =>
+    text
+      .replace(/\bCmd\+/g, 'Ctrl+')
+      .replace(/\bdin Mac\b/g, 'datorn')
+      .replace(/\ben ny Mac\b/g, 'en ny dator');
   const help = document.getElementById('help-overlay');
   if (help) {
     const walker = document.createTreeWalker(help, NodeFilter.SHOW_TEXT);
