@@ -96,7 +96,7 @@ export function makeHomeWith(files) {
   return home;
 }
 
-function environmentFor(home, displayName, extra) {
+export function environmentFor(home, displayName, extra) {
   return {
     PATH: process.env.PATH,
     LANG: process.env.LANG ?? 'C.UTF-8',

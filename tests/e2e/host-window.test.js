@@ -6,13 +6,13 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import {
   APP_BINARY,
   PICK_FOLDER_ANSWER,
   ensureDisplay,
+  environmentFor,
   launchApp,
   makeHome,
   sleep,
@@ -185,20 +185,11 @@ async function startSessionBus() {
 // The environment the harness gives the app, for starting it the way a launcher
 // does (without WebDriver), on the given session bus.
 async function desktopEnv(home, bus) {
-  return {
-    PATH: process.env.PATH,
-    LANG: 'C.UTF-8',
-    DISPLAY: await ensureDisplay(),
-    HOME: home,
-    XDG_CONFIG_HOME: path.join(home, '.config'),
-    XDG_DATA_HOME: path.join(home, '.local', 'share'),
-    XDG_CACHE_HOME: path.join(home, '.cache'),
-    XDG_RUNTIME_DIR: fs.mkdtempSync(path.join(os.tmpdir(), 'slantfors-run-')),
-    GTK_USE_PORTAL: '0',
-    GIO_USE_VFS: 'local',
-    NO_AT_BRIDGE: '1',
-    ...(bus ? { DBUS_SESSION_BUS_ADDRESS: bus.address } : {}),
-  };
+  return environmentFor(
+    home,
+    await ensureDisplay(),
+    bus ? { DBUS_SESSION_BUS_ADDRESS: bus.address } : {},
+  );
 }
 
 // Starts the app like a launcher; answers its exit code and stderr once it ends.

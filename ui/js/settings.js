@@ -8,6 +8,7 @@
 
 import {
   backupStatus,
+  errorText,
   flushPendingSave,
   getData,
   invokeHost,
@@ -29,11 +30,6 @@ let currentSettings = null;
 // A stored settings text that could not be read: it is moved aside before a
 // new record is written over it, so that what it held can still be found.
 let unreadableStored = false;
-
-function errorText(error) {
-  if (typeof error === 'string') return error;
-  return error && typeof error.message === 'string' ? error.message : String(error);
-}
 
 function reportUnreadable(...details) {
   console.error('Inställningarna är inte läsbara och läggs undan vid STARTA:', ...details);

@@ -170,7 +170,8 @@ export function beforeHostCloses(fn) {
   return true;
 }
 
-function errorText(error) {
+// A rejection as the text the user is shown.
+export function errorText(error) {
   if (typeof error === 'string') return error;
   return error && typeof error.message === 'string' ? error.message : String(error);
 }

@@ -32,7 +32,10 @@ std::string missing_folder_text(std::string_view backup_path) {
     return "mappen " + std::string(backup_path) + " finns inte";
 }
 
-Result<fs::path> open_backup_folder(std::string_view backup_path) {
+namespace {
+
+// The backup folder inside the chosen one, when the chosen folder is there.
+Result<fs::path> backup_folder_if_chosen_exists(std::string_view backup_path) {
     const auto folder = backup_folder(backup_path);
     // An empty path is the current folder, which the join leaves implicit.
     const fs::path chosen =
@@ -41,10 +44,31 @@ Result<fs::path> open_backup_folder(std::string_view backup_path) {
     if (!folder || !exists_following_links(chosen)) {
         return Result<fs::path>::failure(missing_folder_text(backup_path));
     }
-    if (::mkdir(folder->c_str(), 0777) != 0 && errno != EEXIST) {
+    return Result<fs::path>::success(*folder);
+}
+
+}  // namespace
+
+Result<fs::path> open_backup_folder(std::string_view backup_path) {
+    auto folder = backup_folder_if_chosen_exists(backup_path);
+    if (!folder.ok()) return folder;
+    if (::mkdir(folder.value().c_str(), 0777) != 0 && errno != EEXIST) {
         return Result<fs::path>::failure(last_os_error_text());
     }
-    return Result<fs::path>::success(*folder);
+    return folder;
+}
+
+Result<fs::path> existing_backup_folder() {
+    const BackupLocation location = backup_location_on_disk();
+    switch (location.kind) {
+        case BackupLocation::Kind::off:
+            return Result<fs::path>::failure(std::string(kNoBackupFolderText));
+        case BackupLocation::Kind::unreadable:
+            return Result<fs::path>::failure(std::string(kSettingsUnreadableText));
+        case BackupLocation::Kind::named:
+            break;
+    }
+    return backup_folder_if_chosen_exists(location.backup_path);
 }
 
 }  // namespace slantfors

@@ -13,6 +13,7 @@
 namespace slantfors {
 
 inline constexpr std::string_view kSettingsUnreadableText = "inställningarna kunde inte läsas";
+inline constexpr std::string_view kNoBackupFolderText = "ingen backup-plats är vald";
 
 struct BackupLocation {
     enum class Kind {
@@ -38,5 +39,11 @@ std::string missing_folder_text(std::string_view backup_path);
 // ones above it). Fails with missing_folder_text when the chosen folder is not
 // there, or with the system's text when the backup folder cannot be made.
 Result<std::filesystem::path> open_backup_folder(std::string_view backup_path);
+
+// The backup folder the settings file names, as it stands: never made here,
+// since reading has nothing to find in a folder that is not there. Fails with
+// why there is none: no folder named, settings that cannot be read, or the
+// chosen folder missing. The backup folder itself may still be missing.
+Result<std::filesystem::path> existing_backup_folder();
 
 }  // namespace slantfors

@@ -35,25 +35,14 @@ std::optional<UnixSeconds> newest_year_file(const fs::path& folder) {
 BackupStatus backup_status() {
     BackupStatus status;
     status.last_save = newest_year_file(data_dir());
-    const BackupLocation location = backup_location_on_disk();
-    switch (location.kind) {
-        case BackupLocation::Kind::off:
-            status.problem = "ingen backup-plats är vald";
-            return status;
-        case BackupLocation::Kind::unreadable:
-            status.problem = std::string(kSettingsUnreadableText);
-            return status;
-        case BackupLocation::Kind::named:
-            break;
-    }
-    const auto folder = backup_folder(location.backup_path);
-    if (!folder || !exists_following_links(location.backup_path)) {
-        status.problem = missing_folder_text(location.backup_path);
+    const auto folder = existing_backup_folder();
+    if (!folder.ok()) {
+        status.problem = folder.error();
         return status;
     }
-    status.folder = folder->string();
-    status.last_backup = newest_year_file(*folder);
-    status.history = history_totals(*folder);
+    status.folder = folder.value().string();
+    status.last_backup = newest_year_file(folder.value());
+    status.history = history_totals(folder.value());
     return status;
 }
 

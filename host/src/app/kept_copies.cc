@@ -44,13 +44,6 @@ std::string kept_prefix(std::uint32_t year) {
     return year_file_name(year) + std::string(kKeptMark);
 }
 
-// The backup folder the settings name, if it is there; never made here.
-std::optional<fs::path> existing_backup_folder() {
-    const BackupLocation location = backup_location_on_disk();
-    if (location.kind != BackupLocation::Kind::named) return std::nullopt;
-    return backup_folder(location.backup_path);
-}
-
 struct Newest {
     std::optional<std::string> name;
     KeptCopyOrder order;
@@ -101,13 +94,13 @@ Result<std::optional<std::string>> keep_backup_copy(std::uint32_t year,
                                                     std::chrono::system_clock::time_point now) {
     using Kept = Result<std::optional<std::string>>;
     const auto folder = existing_backup_folder();
-    if (!folder) return Kept::success(std::nullopt);
-    const fs::path source = *folder / year_file_name(year);
+    if (!folder.ok()) return Kept::success(std::nullopt);
+    const fs::path source = folder.value() / year_file_name(year);
     if (!exists_following_links(source)) return Kept::success(std::nullopt);
     const auto file = read_regular_file(source);
     if (!file.ok()) return Kept::failure(file.error());
     const auto kept = place_under_new_name(
-        *folder, kept_prefix(year) + utc_timestamp(now), [&](const fs::path& target) {
+        folder.value(), kept_prefix(year) + utc_timestamp(now), [&](const fs::path& target) {
             return write_new_file_atomically(target, file.value().bytes, file.value().permissions);
         });
     if (!kept.ok()) return Kept::failure(kept.error());
@@ -117,10 +110,11 @@ Result<std::optional<std::string>> keep_backup_copy(std::uint32_t year,
 Result<std::string> load_backup_copy(std::uint32_t year) {
     const std::string nothing(kNothingStoredText);
     const auto folder = existing_backup_folder();
-    if (!folder) return Result<std::string>::success(nothing);
-    const auto newest = newest_kept_copy(*folder, year);
+    if (!folder.ok()) return Result<std::string>::success(nothing);
+    const auto newest = newest_kept_copy(folder.value(), year);
     if (!newest.ok()) return Result<std::string>::failure(newest.error());
-    const fs::path file = *folder / (newest.value() ? *newest.value() : year_file_name(year));
+    const fs::path file =
+        folder.value() / (newest.value() ? *newest.value() : year_file_name(year));
     if (!exists_following_links(file)) return Result<std::string>::success(nothing);
     return read_text_file(file);
 }

@@ -1,5 +1,7 @@
 #include "app/mirror.hh"
 
+#include <optional>
+
 #include "app/atomic_write.hh"
 #include "app/history.hh"
 #include "app/paths.hh"
@@ -11,32 +13,50 @@ BackupReport failed(std::string reason) {
     return {BackupReport::Outcome::failed, std::move(reason)};
 }
 
-}  // namespace
+// The backup folder of `location`, ready for a copy, or the report of why
+// there is none.
+struct Destination {
+    std::optional<std::filesystem::path> folder;
+    BackupReport why;
+};
 
-BackupReport mirror_into_backup(const BackupLocation& location, std::string_view file_name,
-                                std::string_view contents) {
+Destination open_destination(const BackupLocation& location) {
     switch (location.kind) {
         case BackupLocation::Kind::off:
-            return {BackupReport::Outcome::off, {}};
+            return {std::nullopt, {BackupReport::Outcome::off, {}}};
         case BackupLocation::Kind::unreadable:
-            return failed(std::string(kSettingsUnreadableText));
+            return {std::nullopt, failed(std::string(kSettingsUnreadableText))};
         case BackupLocation::Kind::named:
             break;
     }
-    const auto folder = open_backup_folder(location.backup_path);
-    if (!folder.ok()) return failed(folder.error());
-    const auto written = write_file_atomically(folder.value() / std::string(file_name), contents);
+    auto opened = open_backup_folder(location.backup_path);
+    if (!opened.ok()) return {std::nullopt, failed(opened.error())};
+    return {std::move(opened.value()), {}};
+}
+
+BackupReport copy_into(const std::filesystem::path& folder, std::string_view file_name,
+                       std::string_view contents) {
+    const auto written = write_file_atomically(folder / std::string(file_name), contents);
     if (!written.ok()) return failed(written.error());
     return {BackupReport::Outcome::written, {}};
 }
 
+}  // namespace
+
+BackupReport mirror_into_backup(const BackupLocation& location, std::string_view file_name,
+                                std::string_view contents) {
+    const Destination destination = open_destination(location);
+    if (!destination.folder) return destination.why;
+    return copy_into(*destination.folder, file_name, contents);
+}
+
 BackupReport mirror_year_into_backup(const BackupLocation& location, std::uint32_t year,
                                      std::string_view contents) {
-    BackupReport report = mirror_into_backup(location, year_file_name(year), contents);
+    const Destination destination = open_destination(location);
+    if (!destination.folder) return destination.why;
+    BackupReport report = copy_into(*destination.folder, year_file_name(year), contents);
     if (report.outcome != BackupReport::Outcome::written) return report;
-    const auto folder = open_backup_folder(location.backup_path);
-    if (!folder.ok()) return failed(folder.error());
-    if (auto recorded = record_history(folder.value(), year, contents, unix_now());
+    if (auto recorded = record_history(*destination.folder, year, contents, unix_now());
         !recorded.ok()) {
         return failed("historiken kunde inte skrivas: " + recorded.error());
     }

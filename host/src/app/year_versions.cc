@@ -14,24 +14,6 @@ namespace slantfors {
 namespace {
 
 inline constexpr std::string_view kNoSuchVersionText = "den versionen finns inte";
-inline constexpr std::string_view kNoBackupText = "ingen backup-plats är vald";
-
-// The backup folder as it stands; never made here, since a folder without
-// history has nothing to offer.
-Result<fs::path> existing_backup_folder() {
-    const BackupLocation location = backup_location_on_disk();
-    if (location.kind == BackupLocation::Kind::unreadable) {
-        return Result<fs::path>::failure(std::string(kSettingsUnreadableText));
-    }
-    if (location.kind == BackupLocation::Kind::off) {
-        return Result<fs::path>::failure(std::string(kNoBackupText));
-    }
-    const auto folder = backup_folder(location.backup_path);
-    if (!folder || !exists_following_links(location.backup_path)) {
-        return Result<fs::path>::failure(missing_folder_text(location.backup_path));
-    }
-    return Result<fs::path>::success(*folder);
-}
 
 Result<fs::path> version_path(std::uint32_t year, std::string_view name) {
     if (!history_copy_time(name, year)) {
