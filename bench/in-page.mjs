@@ -117,3 +117,37 @@ export function edits(app, count) {
     count,
   );
 }
+
+/**
+ * Median time from one amount cell's commit to the next painted frame, for a
+ * row that does not grow its column: the totals and the summary bar change,
+ * the sheet is not drawn again.
+ */
+export function commitToFrame(app, runs) {
+  return inPage(
+    app,
+    async (store, renderer, _app, runs) => {
+      renderer.setView('mar');
+      renderer.render();
+      const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+      // The first ten rows, far from the last shown one.
+      const cells = [
+        ...document.querySelectorAll('input[data-field="amount"]:not([readonly])'),
+      ].filter((cell) => Number(cell.dataset.row) < 10);
+      const times = [];
+      for (let i = 0; i < runs; i++) {
+        const cell = cells[(i * 7) % cells.length];
+        cell.focus();
+        await frame();
+        cell.value = String(200 + i) + ',25';
+        const t0 = performance.now();
+        cell.blur();
+        document.body.offsetHeight;
+        await frame();
+        times.push(performance.now() - t0);
+      }
+      return times.sort((a, b) => a - b)[times.length >> 1];
+    },
+    runs,
+  );
+}

@@ -46,3 +46,21 @@ export function treeNames(root) {
     }
   });
 }
+
+const TICKS_PER_SECOND = 100;
+
+// CPU time, in clock ticks, that a process has used (user + system).
+function ticksOf(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return Number(fields[11]) + Number(fields[12]);
+  } catch {
+    return 0;
+  }
+}
+
+/** CPU time of the whole tree, in seconds; processes that left are not counted. */
+export function treeCpuSeconds(root) {
+  return descendantsOf(root).reduce((sum, pid) => sum + ticksOf(pid), 0) / TICKS_PER_SECOND;
+}

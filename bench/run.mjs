@@ -11,6 +11,7 @@ import { coldStarts, idleMemory, median } from './startup.mjs';
 import { treePssMiB } from './process-tree.mjs';
 import { defaultDocument, largeDocument } from './documents.mjs';
 import * as page from './in-page.mjs';
+import { idleCpu } from './idle-cpu.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const BUILD = path.join(ROOT, 'build-bench');
@@ -19,11 +20,11 @@ const FLOOR = path.join(BUILD, 'bench_floor');
 const YEAR = new Date().getFullYear();
 const COLD_RUNS = Number(process.env.BENCH_COLD_RUNS ?? 15);
 
-function homeWith(document) {
+function homeWith(document, theme = 'light') {
   const home = makeHome();
   const data = path.join(home, 'Library', 'Application Support', 'Slantfors');
   fs.mkdirSync(data, { recursive: true });
-  const settings = { backup_path: path.join(home, 'backup'), theme: 'light', lastView: 'jan' };
+  const settings = { backup_path: path.join(home, 'backup'), theme, lastView: 'jan' };
   fs.writeFileSync(path.join(data, 'settings.json'), JSON.stringify(settings));
   fs.writeFileSync(path.join(data, `slantfors-${YEAR}.json`), JSON.stringify(document));
   return home;
@@ -143,6 +144,25 @@ async function editGrowth() {
   }
 }
 
+// The rain keeps drawing while the window is shown; hidden, the page draws nothing.
+async function idle(display) {
+  for (const theme of ['light', 'dark']) {
+    const { app } = subjects(display);
+    app.env = environment(homeWith(defaultDocument(YEAR), theme), display, {
+      SLANTFORS_MARK_FIRST_SHEET: '1',
+    });
+    const { shown, hidden } = await idleCpu(app);
+    record(`idle CPU, window shown, ${theme} theme`, shown, '% of a core', '≤ 1', shown <= 1);
+    record(
+      `idle CPU, window hidden, ${theme} theme`,
+      hidden,
+      '% of a core',
+      '≤ 0.2',
+      hidden <= 0.2,
+    );
+  }
+}
+
 function floorRebuild(display) {
   const output = execFileSync(FLOOR, ['--rebuild', '50'], {
     env: environment(makeHome(), display),
@@ -184,6 +204,14 @@ async function inPage(display) {
           );
         }
       }
+      const typed = await page.commitToFrame(app, 30);
+      record(
+        `commit of one amount → next frame, ${label} document`,
+        typed,
+        'ms',
+        '≤ 16',
+        typed <= 16,
+      );
       const saveLimit = label === 'default' ? 10 : 80;
       const save = await page.saveRoundTrip(app, 30);
       record(`save round trip, ${label} document`, save, 'ms', `≤ ${saveLimit}`, save <= saveLimit);
@@ -237,7 +265,7 @@ function writeResults() {
 
 // `node bench/run.mjs [sizes] [startup] [memory] [page]` runs only the parts named;
 // the results file is written only after a full run.
-const PARTS = { sizes, startup, memory, page: inPage };
+const PARTS = { sizes, startup, idle, memory, page: inPage };
 const asked = process.argv.slice(2);
 const unknown = asked.filter((name) => !(name in PARTS));
 if (unknown.length) {

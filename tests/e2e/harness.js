@@ -76,6 +76,35 @@ export async function xdotool(...args) {
   return stdout.trim();
 }
 
+// ---- session bus -----------------------------------------------------------
+
+// A private session bus, as a desktop session has one; ended by stop().
+export async function startSessionBus() {
+  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  // Its warnings (an fd limit it may not raise here) matter only if it fails.
+  let complaints = '';
+  daemon.stderr.on('data', (chunk) => (complaints += chunk));
+  const address = await new Promise((resolve, reject) => {
+    let text = '';
+    daemon.stdout.on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolve(text.trim());
+    });
+    daemon.once('error', reject);
+    daemon.once('exit', (code) =>
+      reject(new Error(`dbus-daemon exited with ${code}: ${complaints}`)),
+    );
+  });
+  return {
+    address,
+    stop() {
+      daemon.kill();
+    },
+  };
+}
+
 // ---- folders ---------------------------------------------------------------
 
 export function makeHome() {

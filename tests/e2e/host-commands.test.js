@@ -16,9 +16,16 @@ after(async () => {
   await app?.quit();
 });
 
-test('the page reaches only the bridge: invoke, listen, pickFolder, onBeforeClose', async () => {
+test('the page reaches only the bridge: invoke, listen, pickFolder, exportYear, print, onBeforeClose', async () => {
   const keys = await app.script('return Object.keys(host).sort()');
-  assert.deepEqual(keys, ['invoke', 'listen', 'onBeforeClose', 'pickFolder']);
+  assert.deepEqual(keys, [
+    'exportYear',
+    'invoke',
+    'listen',
+    'onBeforeClose',
+    'pickFolder',
+    'print',
+  ]);
   const replaced = await app.script(
     `try { globalThis.host = null; } catch (e) {} return typeof host.invoke`,
   );

@@ -16,6 +16,7 @@ import {
   launchApp,
   makeHome,
   sleep,
+  startSessionBus,
   waitFor,
   xdotool,
 } from './harness.js';
@@ -154,33 +155,6 @@ test('a crash in the middle of a burst of saves leaves every year file whole', a
     }
   }
 });
-
-// A private session bus, as a desktop session has one; ended by stop().
-async function startSessionBus() {
-  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  // Its warnings (an fd limit it may not raise here) matter only if it fails.
-  let complaints = '';
-  daemon.stderr.on('data', (chunk) => (complaints += chunk));
-  const address = await new Promise((resolve, reject) => {
-    let text = '';
-    daemon.stdout.on('data', (chunk) => {
-      text += chunk;
-      if (text.includes('\n')) resolve(text.trim());
-    });
-    daemon.once('error', reject);
-    daemon.once('exit', (code) =>
-      reject(new Error(`dbus-daemon exited with ${code}: ${complaints}`)),
-    );
-  });
-  return {
-    address,
-    stop() {
-      daemon.kill();
-    },
-  };
-}
 
 // The environment the harness gives the app, for starting it the way a launcher
 // does (without WebDriver), on the given session bus.

@@ -265,27 +265,15 @@ describe('month sheet', () => {
 
     await app.click(date);
     const picker = await app.script(
-      "const p = document.querySelector('body > input[type=date]'); return p && [p.value, p.className, document.activeElement === p];",
+      "const p = document.querySelector('.date-picker'); return p && [document.activeElement.dataset.date, p.contains(document.activeElement)];",
     );
-    assert.deepEqual(
-      picker,
-      [TODAY, 'cell cell-date', true],
-      'the chooser opens on today for a row without date',
-    );
-    await app.script(
-      "const p = document.querySelector('body > input[type=date]'); p.value = arguments[0]; p.dispatchEvent(new Event('change', { bubbles: true }));",
-      `${YEAR}-03-09`,
-    );
-    assert.equal(await valueOf(app, date), '9/3');
-    assert.equal(
-      await app.script("return document.querySelectorAll('body > input[type=date]').length"),
-      0,
-    );
-    await waitForYear(
-      app,
-      (d) => d.months.jan.spar[1].date === `${YEAR}-03-09`,
-      'the chosen date on disk',
-    );
+    assert.deepEqual(picker, [TODAY, true], 'the chooser opens on today for a row without date');
+    // The 9th of this month, chosen with the pointer.
+    const ninth = `${TODAY.slice(0, 8)}09`;
+    await app.click(`.date-picker-day[data-date="${ninth}"]`);
+    assert.equal(await valueOf(app, date), `9/${Number(TODAY.slice(5, 7))}`);
+    assert.equal(await app.script("return document.querySelectorAll('.date-picker').length"), 0);
+    await waitForYear(app, (d) => d.months.jan.spar[1].date === ninth, 'the chosen date on disk');
   });
 
   test('filling the 25th row grows the column by one row', async () => {
@@ -461,7 +449,7 @@ describe('month sheet', () => {
     const dot = await app.script(
       "const s = getComputedStyle(document.querySelector('.tab[data-view=\"jan\"]'), '::after'); return [s.width, s.height, s.backgroundColor]",
     );
-    assert.deepEqual(dot, ['5px', '5px', 'rgb(45, 138, 86)']);
+    assert.deepEqual(dot, ['5px', '5px', 'rgb(37, 114, 71)']);
     await app.click('.month-complete-btn');
     assert.deepEqual(await state(), ['MARKERA KLAR', false, false]);
     await waitForYear(app, (d) => d.completedMonths.jan === false, 'the open month on disk');
@@ -480,12 +468,12 @@ describe('month sheet', () => {
         'const c = document.querySelector(arguments[0]); return [c.value, c.readOnly, c.classList.contains("linked"), getComputedStyle(c).color]',
         css,
       );
-    assert.deepEqual(await look(target), ['300', true, true, 'rgb(212, 118, 10)']);
+    assert.deepEqual(await look(target), ['300', true, true, 'rgb(151, 84, 7)']);
     assert.deepEqual(await look(cell('inkomst', 5, 'amount')), [
       '300',
       false,
       true,
-      'rgb(212, 118, 10)',
+      'rgb(151, 84, 7)',
     ]);
     await app.click(target);
     await app.typeKeys('7');

@@ -368,10 +368,7 @@ describe('keyboard navigation and mouse selection', () => {
         await selectedRows(),
         [1, 2, 3].map((r) => `spar:${r}:jan`),
       );
-      assert.equal(
-        await app.script("return document.querySelectorAll('body > input[type=date]').length"),
-        0,
-      );
+      assert.equal(await app.script("return document.querySelectorAll('.date-picker').length"), 0);
     });
 
     // Each starts from a single selection at inkomst row 2 of January. The

@@ -212,7 +212,10 @@ describe('settings and help overlays', () => {
       'Klarmarkera månad',
       'Klistra in från Excel',
       'Inställningar',
+      'Skriv ut och exportera',
       'Backup & portabilitet',
+      'Nytt år',
+      'Sök',
       'Kortkommandon',
     ]);
     // Here the Command key of the handbook is Control.
@@ -223,10 +226,15 @@ describe('settings and help overlays', () => {
       ['Ctrl+Z', 'Ångra'],
       ['Ctrl+Shift+Z', 'Gör om'],
       ['Ctrl+,', 'Inställningar'],
+      ['Ctrl+P', 'Skriv ut'],
+      ['Ctrl+Shift+E', 'Exportera år'],
       ['Ctrl+C / Ctrl+V', 'Kopiera / Klistra in'],
+      ['Ctrl+F', 'Sök i året'],
+      ['F3 / Shift+F3', 'Nästa / föregående träff'],
       ['Shift+klick', 'Markera intervall'],
       ['Ctrl+klick', 'Toggla enskild rad i markering'],
       ['Piltangenter', 'Navigera mellan rutor'],
+      ['Ctrl+PageUp / Ctrl+PageDown', 'Föregående / nästa flik'],
       ['Tab / Shift+Tab', 'Nästa / föregående beloppsruta'],
       ['Enter', 'Nästa rad'],
       ['Backspace', 'Rensa ruta'],
@@ -238,9 +246,9 @@ describe('settings and help overlays', () => {
     assert.match(text, /även med Ctrl\+Z och Ctrl\+Shift\+Z/);
     assert.deepEqual(
       await app.script(
-        "return ['btn-undo', 'btn-redo'].map((id) => document.getElementById(id).title)",
+        "return ['btn-undo', 'btn-redo', 'search-btn'].map((id) => document.getElementById(id).title)",
       ),
-      ['Ångra (Ctrl+Z)', 'Gör om (Ctrl+Shift+Z)'],
+      ['Ångra (Ctrl+Z)', 'Gör om (Ctrl+Shift+Z)', 'Sök i året (Ctrl+F)'],
     );
 
     // Settings opened from the menu's accelerator lie beneath the handbook.

@@ -1,10 +1,16 @@
 // Retakes the README's two screenshots: the March sheet of a sample year in
-// the light and the dark theme, with today's date in the header. Not a test;
+// the light and the dark theme, with today's date in the header; and the
+// picture of the same month printed (the PDF's first page). Not a test;
 // run it by hand after a change of the look:
 //   SLANTFORS_BINARY=build/slantfors node tests/e2e/readme-screenshots.mjs
+// The docs/screenshot-*-before.png pair shows the look before the contrast
+// mend, for comparison in the README; it is history and is not retaken.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launchApp, sleep } from './harness.js';
+import { launchApp, sleep, waitFor } from './harness.js';
 import { READY_MONTH, YEAR, cell, homeWithYears, yearDocument } from './ui-page.js';
 
 const DOCS = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../docs');
@@ -55,6 +61,24 @@ for (const theme of ['light', 'dark']) {
     // Let the rain settle in and the focus transitions end.
     await sleep(1500);
     await app.screenshot(path.join(DOCS, `screenshot-${theme}.png`));
+  } finally {
+    await app.quit();
+  }
+}
+
+// Printed from the dark theme: paper takes the light palette all the same.
+{
+  const pdf = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'slantfors-print-')), 'mars.pdf');
+  const { home } = homeWithYears([sampleYear()], { theme: 'dark', lastView: 'mar' });
+  const app = await launchApp({ home, ready: READY_MONTH, env: { SLANTFORS_PRINT_TO_PDF: pdf } });
+  try {
+    await app.asyncScript(
+      `const done = arguments[arguments.length - 1];
+       import('./js/print-export.js').then((m) => m.runPrint()).then(() => done(true));`,
+    );
+    await waitFor(() => fs.existsSync(pdf) && fs.statSync(pdf).size > 0, { message: 'the PDF' });
+    const png = path.join(DOCS, 'printout-month');
+    execFileSync('pdftoppm', ['-png', '-r', '60', '-f', '1', '-l', '1', '-singlefile', pdf, png]);
   } finally {
     await app.quit();
   }

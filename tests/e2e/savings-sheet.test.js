@@ -193,14 +193,14 @@ describe('savings sheet', () => {
         'const c = document.querySelector(arguments[0]); return [c.value, c.readOnly, c.classList.contains("linked"), getComputedStyle(c).color]',
         target,
       );
-    assert.deepEqual(await look(), ['300,4', true, true, 'rgb(212, 118, 10)']);
+    assert.deepEqual(await look(), ['300,4', true, true, 'rgb(151, 84, 7)']);
     assert.deepEqual(await totals(), [`1${NBSP}000`, `2${NBSP}800,9`, '0', `4${NBSP}000`]);
 
     // Clicked, typed into and left outside any pick mode: nothing changes.
     await humanClick(app, target);
     await app.typeKeys('9');
     await app.press(Key.TAB);
-    assert.deepEqual(await look(), ['300,4', true, true, 'rgb(212, 118, 10)']);
+    assert.deepEqual(await look(), ['300,4', true, true, 'rgb(151, 84, 7)']);
     assert.equal(
       await valueOf(app, sparCell('extra_in', 2, 'date')),
       '',

@@ -139,7 +139,7 @@ describe('year overview', () => {
        const total = document.querySelector('.tot-total-row .tot-cell:last-child');
        return [getComputedStyle(zero).color, getComputedStyle(total).color];`,
     );
-    assert.deepEqual(colours, ['rgb(204, 204, 204)', 'rgb(45, 138, 86)']);
+    assert.deepEqual(colours, ['rgb(204, 204, 204)', 'rgb(37, 114, 71)']);
   });
 
   test('a month marked completed shows its check mark at the next drawing', async () => {
@@ -192,7 +192,7 @@ describe('year overview', () => {
       });`);
     const layout = await app.script(`
       const row = document.querySelector('#content .category-col .entry-row');
-      const [date, desc, amount] = row.children;
+      const [date, desc, amount] = row.querySelectorAll('input');
       const content = document.getElementById('content');
       return [document.querySelectorAll('#content .category-col').length,
               desc.getBoundingClientRect().width, amount.getBoundingClientRect().width,

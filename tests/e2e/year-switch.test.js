@@ -21,7 +21,9 @@ import {
 
 const DAYS = ['SÖN', 'MÅN', 'TIS', 'ONS', 'TOR', 'FRE', 'LÖR'];
 const MONTHS = ['JAN', 'FEB', 'MAR', 'APR', 'MAJ', 'JUN', 'JUL', 'AUG', 'SEP', 'OKT', 'NOV', 'DEC'];
-const NEXT = YEAR + 1;
+// Two years on, so that the year before it has no file either: a visit to it
+// is offered no start from the year before (see new-year.test.js).
+const NEXT = YEAR + 2;
 const PREVIOUS = YEAR - 1;
 
 let app;

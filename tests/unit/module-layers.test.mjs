@@ -22,11 +22,35 @@ describe('module layers', () => {
   // [module, the modules it may import]
   const layers = [
     ['calculator', []],
-    ['store', ['calculator']],
-    ['renderer', ['calculator', 'store']],
-    ['settings', ['calculator', 'store']],
+    ['next-year', ['calculator']],
+    ['year-search', ['calculator']],
+    ['export-model', ['calculator']],
+    ['store', ['calculator', 'export-model', 'next-year']],
+    ['date-picker', ['calculator']],
+    ['renderer', ['calculator', 'date-picker', 'store']],
+    ['tab-keys', ['renderer']],
+    ['printout', ['calculator']],
+    ['print-export', ['printout', 'renderer', 'store']],
+    ['dialogs', []],
+    ['settings', ['calculator', 'dialogs', 'store']],
+    ['new-year', ['calculator', 'dialogs', 'store']],
+    ['search', ['calculator', 'renderer', 'store', 'year-search']],
     ['rain', []],
-    ['app', ['calculator', 'rain', 'renderer', 'settings', 'store']],
+    [
+      'app',
+      [
+        'calculator',
+        'dialogs',
+        'new-year',
+        'print-export',
+        'rain',
+        'renderer',
+        'search',
+        'settings',
+        'store',
+        'tab-keys',
+      ],
+    ],
   ];
   for (const [name, allowed] of layers) {
     test(`${name} imports only from below it`, () => {
@@ -37,7 +61,21 @@ describe('module layers', () => {
 
   // An entry's fields are desc, amount and date; a comparison is no write.
   const ENTRY_WRITE = /\.(?:desc|amount|date)\s*(?:=(?!=)|\+=|-=)/;
-  for (const name of ['renderer', 'app', 'settings', 'rain']) {
+  for (const name of [
+    'renderer',
+    'app',
+    'settings',
+    'rain',
+    'new-year',
+    'search',
+    'year-search',
+    'export-model',
+    'printout',
+    'print-export',
+    'date-picker',
+    'tab-keys',
+    'dialogs',
+  ]) {
     test(`${name} writes no field of an entry`, () => {
       const writes = source(name)
         .split('\n')

@@ -8,3 +8,5 @@ if (typeof nodeModule.register === 'function') {
 
 export const calculator = await import('../../ui/js/calculator.js');
 export const store = await import('../../ui/js/store.js');
+export const nextYear = await import('../../ui/js/next-year.js');
+export const yearSearch = await import('../../ui/js/year-search.js');

@@ -93,6 +93,11 @@ import {
   setupSettingsListener,
 } from './settings.js';
 import { initRain } from './rain.js';
+import { setupPrintAndExport } from './print-export.js';
+import { offerNewYear } from './new-year.js';
+import { setupSearch } from './search.js';
+import { setupTabKeys } from './tab-keys.js';
+import { hideDialog, showDialog } from './dialogs.js';
 
 // The year whose document is shown; only the year selector changes it.
 export let currentYear = new Date().getFullYear();
@@ -142,14 +147,16 @@ export async function initApp() {
   setupSheet();
   setupSheetEdits();
   setupGlobalHandlers();
+  setupSearch({ showSheet: showView });
 
-  const canvas = document.getElementById('rain-canvas');
-  if (canvas) initRain(canvas);
+  restartRain();
   setupSettingsListener(restartRain, reloadShownYear);
+  setupPrintAndExport();
   setupBackupWarning();
 
   redraw();
   markFirstSheet();
+  await offerNewYear(redraw);
 }
 
 // Every drawing after the start or a user action: the store readies the
@@ -166,6 +173,7 @@ function setupTabs() {
   for (const tab of document.querySelectorAll('.tab')) {
     tab.addEventListener('click', () => showView(tab.dataset.view));
   }
+  setupTabKeys(showView);
 }
 
 function showView(view) {
@@ -192,9 +200,10 @@ function markFirstSheet() {
   );
 }
 
+// The frame is opaque down to the toolbar; the rain shows only below it.
 function restartRain() {
   const canvas = document.getElementById('rain-canvas');
-  if (canvas) initRain(canvas);
+  if (canvas) initRain(canvas, document.getElementById('toolbar'));
 }
 
 // ===========================================================================
@@ -325,7 +334,8 @@ export function showSetupOverlay(onComplete) {
   const pickButton = document.getElementById('setup-pick-btn');
   const pathText = document.getElementById('setup-path');
   const startButton = document.getElementById('setup-start-btn');
-  overlay.classList.remove('hidden');
+  // A folder must be chosen: Escape does not close it.
+  showDialog(overlay, { closable: false });
 
   let chosenPath = null;
   let picking = false;
@@ -363,7 +373,7 @@ export function showSetupOverlay(onComplete) {
       return;
     }
     applyTheme('light');
-    overlay.classList.add('hidden');
+    hideDialog(overlay);
     Promise.resolve(onComplete()).catch((error) => console.error('Start misslyckades:', error));
   });
 }
@@ -425,8 +435,8 @@ function onSheetLeave(event) {
   reportStatus({ topic: 'amount', level: 'notice', text: AMOUNT_TOO_LARGE });
 }
 
-// Backspace or Delete in a date cell takes the date away; Enter and Escape
-// end a name being edited.
+// Backspace or Delete in a date cell takes the date away, and Space, F4 or
+// Alt+Down opens its chooser; Enter and Escape end a name being edited.
 function onSheetKey(event) {
   const cell = sheetCellOf(event.target);
   if (cell?.dataset.field === 'date' && (event.key === 'Backspace' || event.key === 'Delete')) {
@@ -434,21 +444,38 @@ function onSheetKey(event) {
     commitCell(cell, 'date', '');
     return;
   }
+  if (cell?.dataset.field === 'date' && opensChooser(event)) {
+    event.preventDefault();
+    openDateChooser(cell);
+    return;
+  }
   endNameEditOnKey(event);
 }
 
-// A click on a date cell opens the date chooser, unless the press was a
-// Shift- or Command-selection. A date chosen while the row is still drawn is
-// committed; one chosen after a redraw threw the row away is dropped, like
+const opensChooser = (event) =>
+  (event.key === ' ' && !event.ctrlKey && !event.metaKey) ||
+  event.key === 'F4' ||
+  (event.altKey && event.key === 'ArrowDown');
+
+// A date chosen while the row is still drawn is committed as an undo step of
+// its own; one chosen after a redraw threw the row away is dropped, like
 // anything typed then.
+function openDateChooser(cell) {
+  const dateOf = () =>
+    getEntry(cell.dataset.cat, Number(cell.dataset.row), cell.dataset.month)?.date ?? '';
+  showDatePicker(cell, dateOf(), (date) => {
+    if (!isLive(cell) || date === dateOf()) return;
+    snapshot();
+    commitCell(cell, 'date', date, { titled: true });
+  });
+}
+
+// A click on a date cell opens the date chooser, unless the press was a
+// Shift- or Command-selection.
 function onSheetClick(event) {
   const cell = sheetCellOf(event.target);
   if (cell?.dataset.field === 'date') {
-    if (wasSelectionPress(cell)) return;
-    const entry = getEntry(cell.dataset.cat, Number(cell.dataset.row), cell.dataset.month);
-    showDatePicker(cell, entry?.date, (date) => {
-      if (isLive(cell)) commitCell(cell, 'date', date, { titled: true });
-    });
+    if (!wasSelectionPress(cell)) openDateChooser(cell);
     return;
   }
   const target = event.target instanceof Element ? event.target : null;
@@ -833,7 +860,8 @@ function setupCellSnapshotHandler() {
   document.addEventListener('input', (event) => {
     const target = event.target;
     if (!(target instanceof HTMLInputElement) || snapshotTaken.has(target)) return;
-    if (target.type === 'radio' || target.type === 'checkbox') return;
+    // Nor is the search field, which only reads the document.
+    if (target.type === 'radio' || target.type === 'checkbox' || target.type === 'search') return;
     snapshot();
     snapshotTaken.add(target);
   });
@@ -865,6 +893,7 @@ function setupYearSelector() {
   const select = document.createElement('select');
   select.className = 'year-select';
   select.id = 'year-select';
+  select.setAttribute('aria-label', 'År');
   const thisYear = new Date().getFullYear();
   for (let year = thisYear - YEARS_AROUND; year <= thisYear + YEARS_AROUND; year += 1) {
     const option = document.createElement('option');
@@ -893,6 +922,7 @@ async function switchYear(select) {
     currentYear = year;
     await loadData(year);
     redraw();
+    await offerNewYear(redraw);
   } finally {
     select.value = String(currentYear);
     select.disabled = false;

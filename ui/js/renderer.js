@@ -35,7 +35,6 @@ import {
   isTemplate,
   setSelectedCell,
   setSelectedRange,
-  todayStr,
 } from './store.js';
 import {
   SPAR_PREFIX,
@@ -51,6 +50,7 @@ import {
   rawAmount,
   textOf,
 } from './calculator.js';
+import { openDatePicker } from './date-picker.js';
 
 // ===========================================================================
 // Render cycle
@@ -117,11 +117,18 @@ export function render() {
   if (scrollLeft) content.scrollLeft = scrollLeft;
 }
 
+// The shown tab is the selected one and the one Tab reaches; the arrow keys
+// move between the others (see tab-keys.js).
 export function updateTabs() {
   for (const tab of document.querySelectorAll('.tab')) {
     const view = tab.dataset.view;
-    tab.classList.toggle('active', view === currentView);
+    const shown = view === currentView;
+    tab.classList.toggle('active', shown);
     tab.classList.toggle('month-completed', MONTHS.includes(view) && isMonthCompleted(view));
+    tab.setAttribute('aria-selected', String(shown));
+    tab.tabIndex = shown ? 0 : -1;
+    if (shown && tab.id)
+      document.getElementById('content')?.setAttribute('aria-labelledby', tab.id);
   }
 }
 
@@ -156,15 +163,15 @@ export function renderMonth(container, banner, data, month) {
   const summary = calcMonthSummary(monthData, data.categories);
 
   container.append(buildMonthHeader(month));
-  const grid = element('div', 'month-grid');
+  const grid = sheetGrid(`${MONTH_NAMES[month]} ${data.year}`);
   data.categories.forEach((category, position) => {
-    const header = element('div', 'cat-header');
+    const header = columnHeader(category.name);
     header.title = 'Dubbelklicka för att byta namn';
     header.dataset.catId = category.id;
-    header.append(element('span', null, category.name));
     grid.append(
       buildColumn(MONTH_ROWS, {
         header,
+        name: category.name,
         catId: category.id,
         position,
         month,
@@ -212,19 +219,31 @@ export function refreshTotals() {
   const banner = document.getElementById('bottom-banner');
   if (!data || !content || !banner || currentView === 'tot') return;
   if (currentView === 'spar') {
-    updateSparBanner(banner, data);
+    showChanged(banner, summaryItems(calcSparSummary(data.spar), 'KVAR PÅ SPAR: '));
     for (const column of SPAR_COLUMNS) {
       const total = content.querySelector(`.cat-total[data-cat-id="${SPAR_PREFIX}${column}"]`);
-      if (total) total.textContent = formatKr(calcCategoryTotal(own(data.spar, column)));
+      if (total) setText(total, formatKr(calcCategoryTotal(own(data.spar, column))));
     }
     return;
   }
   const summary = calcMonthSummary(own(data.months, drawnMonth()), data.categories);
   for (const total of content.querySelectorAll('.cat-total')) {
     const id = total.dataset.catId;
-    if (Object.hasOwn(summary.catTotals, id)) total.textContent = formatKr(summary.catTotals[id]);
+    if (Object.hasOwn(summary.catTotals, id)) setText(total, formatKr(summary.catTotals[id]));
   }
-  banner.replaceChildren(buildSummaryHtml(summary));
+  showChanged(banner, buildSummaryHtml(summary));
+}
+
+// After a commit only the figures that changed are written: on a large
+// sheet every written text costs a layout of all its columns.
+function setText(node, text) {
+  if (node.textContent !== text) node.textContent = text;
+}
+
+function showChanged(container, fragment) {
+  const fresh = document.createElement('div');
+  fresh.append(fragment);
+  if (fresh.innerHTML !== container.innerHTML) container.replaceChildren(...fresh.childNodes);
 }
 
 function buildMonthHeader(month) {
@@ -262,12 +281,15 @@ export function showNameEditor(header, name, deletable) {
   return input;
 }
 
+// The "+" stands in the grid as a row of its own, beside the columns.
 function buildAddControl() {
   const slot = element('div', 'add-col');
+  slot.setAttribute('role', 'row');
   const button = element('button', 'add-col-btn', '+');
   button.type = 'button';
   button.title = '+ Ny kategori';
-  slot.append(button);
+  button.setAttribute('aria-label', 'Ny kategori');
+  slot.append(gridCell(button));
   return slot;
 }
 
@@ -278,7 +300,8 @@ export function showAddField(slot) {
   input.type = 'text';
   input.spellcheck = false;
   input.placeholder = 'Namn...';
-  slot.append(input);
+  input.setAttribute('aria-label', 'Namn på ny kategori');
+  (slot.querySelector('.cell-slot') ?? slot).append(input);
   input.focus();
   return input;
 }
@@ -345,24 +368,32 @@ export function isLastShownRow(cell) {
   return shown !== undefined && Number(cell.dataset.row) === shown - 1;
 }
 
-function buildColumn(rules, { header, catId, position, month, sparCol, entries, total }) {
+// A column is a group of rows in its sheet's grid: its heading, its entries
+// and its total.
+function buildColumn(rules, { header, name, catId, position, month, sparCol, entries, total }) {
   const list = Array.isArray(entries) ? entries : [];
   const column = element('div', 'category-col');
+  column.setAttribute('role', 'rowgroup');
   column.append(header);
 
   const shownRows = calcVisibleRows(list);
   shownRowCounts.set(column, shownRows);
   const drawRow = (row) =>
-    buildRow(rules, list[row] ?? NO_ENTRY, { catId, catIdx: position, row, month, sparCol });
+    buildRow(rules, list[row] ?? NO_ENTRY, { name, catId, catIdx: position, row, month, sparCol });
   const drawnNow =
     rules.deferRows && drawing.deferRows ? Math.min(shownRows, firstRows()) : shownRows;
   for (let row = 0; row < drawnNow; row += 1) column.append(drawRow(row));
 
   const totalCell = element('div', 'cat-total', formatKr(total));
   totalCell.dataset.catId = catId;
-  column.append(totalCell);
+  totalCell.setAttribute('role', 'gridcell');
+  const totalRow = element('div', 'cat-total-row');
+  totalRow.setAttribute('role', 'row');
+  totalRow.setAttribute('aria-label', `${name}, summa`);
+  totalRow.append(totalCell);
+  column.append(totalRow);
   if (drawnNow < shownRows) {
-    drawing.pending.push({ column, total: totalCell, drawRow, next: drawnNow, end: shownRows });
+    drawing.pending.push({ column, total: totalRow, drawRow, next: drawnNow, end: shownRows });
   }
   fitAmountColumn(column, list);
   return column;
@@ -370,6 +401,7 @@ function buildColumn(rules, { header, catId, position, month, sparCol, entries, 
 
 function buildRow(rules, entry, ref) {
   const row = element('div', 'entry-row');
+  row.setAttribute('role', 'row');
   const dateCell = makeCell('cell-date', 'date', ref);
   const descCell = makeCell('cell-desc', 'desc', ref);
   const amountCell = makeCell('cell-amount', 'amount', ref);
@@ -385,14 +417,19 @@ function buildRow(rules, entry, ref) {
     amountCell.classList.add('linked');
   }
 
-  row.append(dateCell, descCell, amountCell);
+  row.append(gridCell(dateCell), gridCell(descCell), gridCell(amountCell));
   return row;
 }
 
-function makeCell(kind, field, { catId, catIdx, row, month, sparCol }) {
+// What a screen reader says for each field of a row: "Mat/Tobak, rad 3, belopp".
+const FIELD_NAMES = Object.freeze({ date: 'datum', desc: 'beskrivning', amount: 'belopp' });
+
+function makeCell(kind, field, { name, catId, catIdx, row, month, sparCol }) {
   const input = element('input', `cell ${kind}`);
   input.type = 'text';
   input.spellcheck = false;
+  input.setAttribute('aria-label', `${name}, rad ${row + 1}, ${FIELD_NAMES[field]}`);
+  if (field === 'date') input.setAttribute('aria-haspopup', 'dialog');
   input.dataset.cat = catId;
   input.dataset.catIdx = String(catIdx);
   input.dataset.row = String(row);
@@ -590,7 +627,7 @@ function sameColumn(a, b) {
 export function showCommitted(cell, { field, dated = false, titled = false }) {
   const row = cell.closest('.entry-row');
   if (!row) return;
-  const [dateCell] = row.children;
+  const dateCell = row.querySelector('.cell-date');
   if (field === 'amount') showStoredAmount(cell);
   if (field === 'date' || dated) {
     showDate(dateCell, entryOf(cell).date, titled || rowRulesOf(cell).dateTitles);
@@ -604,33 +641,10 @@ export function showStoredAmount(cell) {
   fitAmountColumn(cell.closest('.category-col'));
 }
 
-// A date field over the date cell `trigger`, opened on `isoDate` (today when
-// empty); a date chosen, or the field cleared, goes to `onPick`.
+// The date chooser under the date cell `trigger`, opened on `isoDate` (today
+// when empty); a date chosen, or the date cleared (''), goes to `onPick`.
 export function showDatePicker(trigger, isoDate, onPick) {
-  const picker = document.createElement('input');
-  picker.type = 'date';
-  picker.className = 'cell cell-date';
-  picker.value = textOf(isoDate) || todayStr();
-  const box = trigger.getBoundingClientRect();
-  picker.style.left = `${box.left + window.scrollX}px`;
-  picker.style.top = `${box.top + window.scrollY}px`;
-
-  picker.addEventListener('change', () => {
-    if (!picker.isConnected) return;
-    onPick(picker.value);
-    picker.remove();
-  });
-  picker.addEventListener('blur', () => {
-    setTimeout(() => picker.remove(), 100);
-  });
-
-  document.body.append(picker);
-  picker.focus();
-  try {
-    picker.showPicker?.();
-  } catch {
-    // No chooser offered here: the field itself takes the date.
-  }
+  openDatePicker({ anchor: trigger, value: textOf(isoDate), onPick });
 }
 
 // Without `titled` a date that is set leaves the tooltip as it is; an empty
@@ -671,6 +685,39 @@ function element(tag, className, text) {
   return node;
 }
 
+// A sheet is a grid for assistive technology, named by its title. Its columns
+// are laid out side by side, but each is a group of rows: heading, entries, total.
+function sheetGrid(label) {
+  const grid = element('div', 'month-grid');
+  grid.setAttribute('role', 'grid');
+  grid.setAttribute('aria-label', label);
+  return grid;
+}
+
+// A column's heading: a row holding one heading that spans the row's three fields.
+// Both are named outright: the engine names neither from its text, and the
+// row would otherwise take its name from the heading's tooltip.
+function columnHeader(name) {
+  const header = element('div', 'cat-header');
+  header.setAttribute('role', 'row');
+  header.setAttribute('aria-label', name);
+  const heading = element('span', null, name);
+  heading.setAttribute('role', 'columnheader');
+  heading.setAttribute('aria-label', name);
+  heading.setAttribute('aria-colspan', '3');
+  header.append(heading);
+  return header;
+}
+
+// The grid cell around a field; it takes no box of its own (see .cell-slot),
+// so the field lays out as if it stood in the row itself.
+function gridCell(content) {
+  const slot = element('div', 'cell-slot');
+  slot.setAttribute('role', 'gridcell');
+  slot.append(content);
+  return slot;
+}
+
 // ===========================================================================
 // Savings sheet
 
@@ -682,14 +729,14 @@ const SPAR_HEADINGS = Object.freeze({
 });
 
 export function renderSpar(container, banner, data) {
-  const grid = element('div', 'month-grid');
+  const grid = sheetGrid(`Sparöversikt ${data.year}`);
   SPAR_COLUMNS.forEach((column, position) => {
-    const header = element('div', 'cat-header');
-    header.append(element('span', null, SPAR_HEADINGS[column]));
+    const header = columnHeader(SPAR_HEADINGS[column]);
     const entries = own(data.spar, column);
     grid.append(
       buildColumn(SAVINGS_ROWS, {
         header,
+        name: SPAR_HEADINGS[column],
         catId: SPAR_PREFIX + column,
         position,
         sparCol: column,
@@ -715,36 +762,53 @@ const TOT_MIN_CHARS = 10;
 export function renderTot(container, banner, data) {
   const year = calcYearSummary(data);
   const table = element('div', 'tot-table');
+  table.setAttribute('role', 'grid');
+  table.setAttribute('aria-label', `Årsöversikt ${data.year}`);
   let longest = TOT_MIN_CHARS;
   const amountCell = (amount, dimZero) => {
     const text = formatKr(amount);
     longest = Math.max(longest, text.length);
-    return element('span', dimZero && amount === 0 ? 'tot-cell zero' : 'tot-cell', text);
+    return withRole(
+      element('span', dimZero && amount === 0 ? 'tot-cell zero' : 'tot-cell', text),
+      'gridcell',
+    );
   };
+  const totRow = (className) => withRole(element('div', className), 'row');
 
-  const header = element('div', 'tot-row tot-header');
-  header.append(element('span', 'tot-cell tot-month-cell'));
-  for (const category of data.categories) header.append(element('span', 'tot-cell', category.name));
+  const header = totRow('tot-row tot-header');
+  const corner = withRole(element('span', 'tot-cell tot-month-cell'), 'columnheader');
+  corner.setAttribute('aria-label', 'Månad');
+  header.append(corner);
+  for (const category of data.categories) {
+    const heading = withRole(element('span', 'tot-cell', category.name), 'columnheader');
+    heading.setAttribute('aria-label', category.name);
+    header.append(heading);
+  }
   table.append(header);
 
   for (const monthRow of year.rows) {
-    const row = element('div', 'tot-row');
+    const row = totRow('tot-row');
     const label = monthRow.month.toUpperCase();
-    row.append(
-      element(
-        'span',
-        'tot-cell tot-month-cell',
-        isMonthCompleted(monthRow.month) ? `${label} ${CHECK_MARK}` : label,
-      ),
+    const monthCell = element(
+      'span',
+      'tot-cell tot-month-cell',
+      isMonthCompleted(monthRow.month) ? `${label} ${CHECK_MARK}` : label,
     );
+    monthCell.setAttribute(
+      'aria-label',
+      `${MONTH_NAMES[monthRow.month]}${isMonthCompleted(monthRow.month) ? ', klar' : ''}`,
+    );
+    row.append(withRole(monthCell, 'rowheader'));
     for (const category of data.categories) {
       row.append(amountCell(monthRow.catTotals[category.id] ?? 0, true));
     }
     table.append(row);
   }
 
-  const totalRow = element('div', 'tot-row tot-total-row');
-  totalRow.append(element('span', 'tot-cell tot-month-cell', 'TOTALT'));
+  const totalRow = totRow('tot-row tot-total-row');
+  const totalLabel = withRole(element('span', 'tot-cell tot-month-cell', 'TOTALT'), 'rowheader');
+  totalLabel.setAttribute('aria-label', 'Totalt');
+  totalRow.append(totalLabel);
   for (const category of data.categories) {
     totalRow.append(amountCell(year.yearTotals[category.id] ?? 0, false));
   }
@@ -758,6 +822,11 @@ export function renderTot(container, banner, data) {
   banner.replaceChildren(
     summaryItems({ totalIn: year.yearIn, totalUt: year.yearUt, kvar: year.yearKvar }, 'KVAR: '),
   );
+}
+
+function withRole(node, role) {
+  node.setAttribute('role', role);
+  return node;
 }
 
 // ===========================================================================

@@ -21,6 +21,7 @@ import {
   yearVersions,
 } from './store.js';
 import { formatKr, isRecord } from './calculator.js';
+import { hideDialog, showDialog } from './dialogs.js';
 
 const PICK_BACKUP_TITLE = 'Välj backup-plats';
 const SETTINGS_UNREADABLE =
@@ -151,7 +152,6 @@ function renewed(id) {
 export function openSettingsPanel(onThemeChange, onRestored) {
   const overlay = document.getElementById('settings-overlay');
   if (!overlay) return;
-  overlay.classList.remove('hidden');
 
   const settings = getSettings();
   const pathText = document.getElementById('settings-path');
@@ -165,7 +165,7 @@ export function openSettingsPanel(onThemeChange, onRestored) {
   }
 
   renewed('settings-change-path')?.addEventListener('click', () => changeBackupPath(pathText));
-  renewed('settings-close-btn')?.addEventListener('click', () => overlay.classList.add('hidden'));
+  renewed('settings-close-btn')?.addEventListener('click', () => hideDialog(overlay));
   for (const id of ['theme-light', 'theme-dark']) {
     const radio = renewed(id);
     radio?.addEventListener('change', () => changeTheme(radio.value, onThemeChange));
@@ -174,6 +174,8 @@ export function openSettingsPanel(onThemeChange, onRestored) {
   renewed('settings-versions-btn')?.addEventListener('click', () => showVersions(onRestored));
   hideVersions();
   showBackupHealth();
+  // Last, so that the focus goes to the controls as they now stand.
+  showDialog(overlay);
 }
 
 export function reportSettingsSaveError(error) {
@@ -257,8 +259,8 @@ export async function restoreFromBackup() {
 export function openHelpPanel() {
   const overlay = document.getElementById('help-overlay');
   if (!overlay) return;
-  overlay.classList.remove('hidden');
-  renewed('help-close-btn')?.addEventListener('click', () => overlay.classList.add('hidden'));
+  renewed('help-close-btn')?.addEventListener('click', () => hideDialog(overlay));
+  showDialog(overlay);
 }
 
 // The handbook and the undo buttons' hints name the Command key as on a Mac.
@@ -280,7 +282,7 @@ export function nameKeysForPlatform() {
       if (renamed !== node.nodeValue) node.nodeValue = renamed;
     }
   }
-  for (const id of ['btn-undo', 'btn-redo']) {
+  for (const id of ['btn-undo', 'btn-redo', 'search-btn']) {
     const button = document.getElementById(id);
     if (button?.title) button.title = rename(button.title);
   }

@@ -40,6 +40,8 @@ import {
   todayStr,
   calcYearSummary,
 } from './calculator.js';
+import { buildExportModel } from './export-model.js';
+import { nextYearFrom, savingsLeft } from './next-year.js';
 
 // The year document's format lives with the other pure functions; the rest
 // of the interface reaches it through the store.
@@ -237,10 +239,13 @@ function forgetPendingChanges() {
 
 export async function loadData(year) {
   forgetPendingChanges();
+  shownYearUnstored = false;
+  previousYear = null;
   try {
     const stored = documentFrom(await invokeHost('load_data', { year }), year);
     if (stored) adopt(stored);
     else currentData = createDefaultData(year);
+    shownYearUnstored = stored === null;
     // What is stored for the year could be read (or there is nothing), so a
     // save can no longer destroy anything unread.
     yearsToSetAside.delete(year);
@@ -295,6 +300,58 @@ export async function restoreYearFromBackup(year) {
   reportStatus({ topic: 'restore', level: 'notice', text: `${year} återställt från backup.` });
   await saveData();
   return true;
+}
+
+// ---------------------------------------------------------------------------
+// A new year from the one before
+
+// True while the shown year is the default document of a year that has no
+// file: nothing was stored for it and nothing has been written since.
+let shownYearUnstored = false;
+// The year before the shown one as read for an offer: {year, previous}, where
+// `year` is the shown year it was read for.
+let previousYear = null;
+
+// What the shown year can start from, or null: only a year without a file of
+// its own, whose previous year has a file that reads. Answers {year,
+// fromYear, savingsLeft}, the last being that year's KVAR PÅ SPAR. The
+// previous year's file is only read.
+export async function newYearOffer() {
+  previousYear = null;
+  const year = currentData?.year;
+  if (!shownYearUnstored || !Number.isInteger(year)) return null;
+  let previous;
+  try {
+    previous = documentFrom(await invokeHost('load_data', { year: year - 1 }), year - 1);
+  } catch (error) {
+    // An unreadable year is set aside and told about when it is shown itself.
+    console.warn(`Året ${year - 1} kunde inte läsas som grund för ${year}:`, error);
+    return null;
+  }
+  // The shown year may have changed, or been written, while we waited.
+  if (!previous || !shownYearUnstored || currentData?.year !== year) return null;
+  previousYear = { year, previous };
+  return { year, fromYear: year - 1, savingsLeft: savingsLeft(previous) };
+}
+
+// Starts the shown year once: from the year before that newYearOffer read
+// (`fromPrevious`), with its KVAR PÅ SPAR as the first deposit when
+// `openingBalance`, or else as the empty year it is. Either way the year is
+// written at once, so that its file exists and nothing is offered again. No
+// undo step: there is nothing before it to go back to. Resolves to whether
+// the year was written; false when there was nothing to start.
+export async function startNewYear({ fromPrevious = false, openingBalance = false } = {}) {
+  const year = currentData?.year;
+  if (!shownYearUnstored) return false;
+  shownYearUnstored = false;
+  if (fromPrevious && previousYear?.year === year) {
+    const { previous } = previousYear;
+    const balance = openingBalance ? savingsLeft(previous) : 0;
+    adopt(nextYearFrom(previous, year, { openingBalance: balance }));
+  }
+  previousYear = null;
+  noteChange();
+  return saveData();
 }
 
 // ---------------------------------------------------------------------------
@@ -399,6 +456,7 @@ async function writeYear(year) {
       console.warn(`Året ${year}: ${describeSetAside(result)}`);
     }
     reportBackup(await invokeHost('save_data', { year, data: text }));
+    if (currentData?.year === year) shownYearUnstored = false;
     saveSucceeded(count);
     return true;
   } catch (error) {
@@ -1083,4 +1141,33 @@ export async function restoreYearVersion(year, name) {
   await invokeHost('restore_year_version', { year, name });
   clearUndoHistory();
   await loadData(year);
+}
+
+// ---------------------------------------------------------------------------
+// Print and export
+//
+// Both take the year as it stands in the page, changes not yet written
+// included, so nothing that leaves the app is older than the screen.
+
+// The year's sheets for the printout and the export, savings sums brought up
+// to date as a drawing brings them; null without a document.
+export function exportModel() {
+  if (!currentData) return null;
+  applySparSums();
+  return buildExportModel(currentData);
+}
+
+// The host asks where to save and writes the year there. Resolves to
+// {path, format}, or null when the dialog was cancelled; rejects with the
+// reason a write failed.
+export async function exportYear() {
+  const model = exportModel();
+  if (!model) return null;
+  return hostWith('exportYear').exportYear(model.year, JSON.stringify(model));
+}
+
+// The host's print dialog over the printout the page has laid out. Resolves
+// to true when it was printed, false when the dialog was cancelled.
+export async function printPage() {
+  return hostWith('print').print();
 }

@@ -9,12 +9,15 @@ MenuItem separator() { return MenuItem{.separator = true}; }
 }  // namespace
 
 // Hide, Hide Others, Show All and Services have no meaning on this desktop, so the
-// first submenu keeps only About, the settings and Quit.
+// first submenu keeps only About, the settings, printing and export, and Quit.
 std::vector<Submenu> application_menu() {
     return {
         {"Slantfors",
          {standard(StandardItem::about), separator(),
           MenuItem{.id = "preferences", .label = "Inställningar…", .accelerator = "<Control>comma"},
+          separator(), MenuItem{.id = "print", .label = "Skriv ut…", .accelerator = "<Control>p"},
+          MenuItem{
+              .id = "export-year", .label = "Exportera år…", .accelerator = "<Control><Shift>e"},
           separator(), standard(StandardItem::quit)}},
         {"Redigera",
          {standard(StandardItem::undo), standard(StandardItem::redo), separator(),
@@ -27,6 +30,8 @@ std::vector<Submenu> application_menu() {
 std::optional<std::string_view> event_for_menu_item(std::string_view id) {
     if (id == "preferences") return "open-settings";
     if (id == "help-manual") return "open-help";
+    if (id == "print") return "print";
+    if (id == "export-year") return "export-year";
     return std::nullopt;
 }
 

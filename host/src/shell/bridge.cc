@@ -6,9 +6,11 @@
 
 #include "app/asset_table.hh"
 #include "app/commands.hh"
+#include "shell/export_dialog.hh"
 #include "shell/folder_dialog.hh"
 #include "shell/gobject_ptr.hh"
 #include "shell/page_value.hh"
+#include "shell/print_dialog.hh"
 
 namespace slantfors {
 namespace {
@@ -81,6 +83,10 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message,
         answer_invoke(message, request, reply);
     } else if (kind == "pickFolder") {
         bridge->answer_pick_folder(message, request, reply);
+    } else if (kind == "exportYear") {
+        bridge->answer_export_year(message, request, reply);
+    } else if (kind == "print") {
+        bridge->answer_print(message, reply);
     } else {
         webkit_script_message_reply_return_error_message(reply, "unknown bridge request");
     }
@@ -100,6 +106,71 @@ void Bridge::answer_pick_folder(JSCValue* message, const nlohmann::json& request
         webkit_script_message_reply_unref(reply);
         g_object_unref(context);
     });
+}
+
+// The page hands over the year as JSON text; the host asks where to put it and
+// writes it there. The path never comes from the page.
+void Bridge::answer_export_year(JSCValue* message, const nlohmann::json& request,
+                                WebKitScriptMessageReply* reply) {
+    const json* year = request.contains("year") ? &request["year"] : nullptr;
+    const json* model = request.contains("model") ? &request["model"] : nullptr;
+    if (!year || !year->is_number_unsigned() || year->get<std::uint64_t>() > UINT32_MAX || !model ||
+        !model->is_string()) {
+        webkit_script_message_reply_return_error_message(reply,
+                                                         "exportYear needs a year and a model");
+        return;
+    }
+    webkit_script_message_reply_ref(reply);
+    auto* context = static_cast<JSCContext*>(g_object_ref(jsc_value_get_context(message)));
+    choose_export_file(
+        m_dialog_parent, year->get<std::uint32_t>(),
+        [reply, context, text = model->get<std::string>()](std::optional<ExportTarget> target) {
+            if (!target) {
+                return_json(context, reply, json());
+            } else if (const Status written = write_year_export(text, *target); written.ok()) {
+                return_json(context, reply,
+                            {{"path", target->path.string()},
+                             {"format", target->format == ExportFormat::csv ? "csv" : "xlsx"}});
+            } else {
+                webkit_script_message_reply_return_error_message(reply, written.error().c_str());
+            }
+            webkit_script_message_reply_unref(reply);
+            g_object_unref(context);
+        });
+}
+
+// Answers true when printed, false when the dialog was cancelled. The dialog runs
+// a loop of its own, so it opens after the engine's message handler has returned.
+void Bridge::answer_print(JSCValue* message, WebKitScriptMessageReply* reply) {
+    if (!m_view) {
+        webkit_script_message_reply_return_error_message(reply, "there is no page to print");
+        return;
+    }
+    webkit_script_message_reply_ref(reply);
+    auto* context = static_cast<JSCContext*>(g_object_ref(jsc_value_get_context(message)));
+    auto* start = new std::function<void()>([this, reply, context] {
+        PrintHooks hooks{
+            .whole_year = [this] { send_event("print-whole-year"); },
+            .done =
+                [reply, context](bool printed, std::optional<std::string> error) {
+                    if (error) {
+                        webkit_script_message_reply_return_error_message(reply, error->c_str());
+                    } else {
+                        return_json(context, reply, json(printed));
+                    }
+                    webkit_script_message_reply_unref(reply);
+                    g_object_unref(context);
+                },
+        };
+        print_view(m_view, m_dialog_parent, std::move(hooks));
+    });
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        start, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
 void Bridge::send_event(std::string_view name) {

@@ -51,6 +51,9 @@ class Bridge {
                                WebKitScriptMessageReply* reply, gpointer self);
     void answer_pick_folder(JSCValue* message, const nlohmann::json& request,
                             WebKitScriptMessageReply* reply);
+    void answer_export_year(JSCValue* message, const nlohmann::json& request,
+                            WebKitScriptMessageReply* reply);
+    void answer_print(JSCValue* message, WebKitScriptMessageReply* reply);
 
     GtkWindow* m_dialog_parent;
     WebKitWebView* m_view = nullptr;

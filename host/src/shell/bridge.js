@@ -1,6 +1,6 @@
 // Page side of the host bridge, injected before any page script. The page reaches
-// the host only through this object: the commands, host events, the folder dialog
-// and a last word before the window closes.
+// the host only through this object: the commands, host events, the folder dialog,
+// the year's export, printing and a last word before the window closes.
 (() => {
   'use strict';
   const channel = window.webkit.messageHandlers.slantfors;
@@ -77,6 +77,12 @@
     invoke: (command, args) => post({ kind: 'invoke', command: String(command), args: args ?? {} }),
     listen,
     pickFolder: (title) => post({ kind: 'pickFolder', title: title == null ? '' : String(title) }),
+    // The host asks where to save and writes the year's export there: resolves
+    // to {path, format}, or null when the dialog was cancelled.
+    exportYear: (year, model) => post({ kind: 'exportYear', year, model: String(model) }),
+    // The native print dialog over the page as it prints: resolves to true when
+    // printed, false when cancelled.
+    print: () => post({ kind: 'print' }),
     // fn's promise may resolve to a text: why a change could not be written. The
     // host then asks the user before quitting.
     onBeforeClose: (fn) => {

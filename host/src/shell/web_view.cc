@@ -43,7 +43,7 @@ WebKitSettings* create_settings() {
 // edits not yet saved.
 WebKitMemoryPressureSettings* memory_pressure_settings() {
     constexpr guint kMemoryLimitMiB = 384;
-    constexpr double kCheckEverySeconds = 3;
+    constexpr double kCheckEverySeconds = 10;
     WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
     webkit_memory_pressure_settings_set_memory_limit(settings, kMemoryLimitMiB);
     webkit_memory_pressure_settings_set_poll_interval(settings, kCheckEverySeconds);

@@ -26,7 +26,7 @@ TEST(MenuModel, SettingsSitBetweenSeparatorsWithControlComma) {
 }
 
 // Services, Hide, Hide Others and Show All belong to macOS; on Linux the first
-// submenu is About, the settings and Quit, and nothing between them.
+// submenu is About, the settings, printing and export, and Quit, and nothing else.
 TEST(MenuModel, FirstSubmenuHoldsNoMacOnlyItems) {
     const auto menu = application_menu();
     std::vector<std::string> shape;
@@ -41,7 +41,25 @@ TEST(MenuModel, FirstSubmenuHoldsNoMacOnlyItems) {
             shape.push_back(item.id.empty() ? "other standard item" : item.id);
         }
     }
-    EXPECT_EQ(shape, (std::vector<std::string>{"about", "-", "preferences", "-", "quit"}));
+    EXPECT_EQ(shape, (std::vector<std::string>{"about", "-", "preferences", "-", "print",
+                                               "export-year", "-", "quit"}));
+}
+
+TEST(MenuModel, PrintAndExportHaveTheirLabelsAndKeys) {
+    struct Case {
+        std::size_t index;
+        const char* id;
+        const char* label;
+        const char* accelerator;
+    };
+    const auto items = application_menu()[0].items;
+    for (const Case& c : {Case{4, "print", "Skriv ut…", "<Control>p"},
+                          Case{5, "export-year", "Exportera år…", "<Control><Shift>e"}}) {
+        ASSERT_LT(c.index, items.size());
+        EXPECT_EQ(items[c.index].id, c.id);
+        EXPECT_EQ(items[c.index].label, c.label);
+        EXPECT_EQ(items[c.index].accelerator, c.accelerator);
+    }
 }
 
 TEST(MenuModel, EditingItemsInPlatformOrder) {
@@ -66,6 +84,8 @@ TEST(MenuModel, HandbookHasNoShortcut) {
 TEST(MenuModel, OnlyTheApplicationItemsSendEvents) {
     EXPECT_EQ(event_for_menu_item("preferences"), "open-settings");
     EXPECT_EQ(event_for_menu_item("help-manual"), "open-help");
+    EXPECT_EQ(event_for_menu_item("print"), "print");
+    EXPECT_EQ(event_for_menu_item("export-year"), "export-year");
     EXPECT_FALSE(event_for_menu_item("quit").has_value());
     EXPECT_FALSE(event_for_menu_item("").has_value());
 }

@@ -1,0 +1,28 @@
+#pragma once
+// Printing the page through WebKitGTK's print operation and the native print
+// dialog, A4 landscape by default. The dialog has a tab of its own with the
+// choice of the shown sheet or "Hela året".
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace slantfors {
+
+// Tests print without the dialog: to the PDF file this variable names, and the
+// whole year when the second variable is set to anything but empty.
+inline constexpr const char* kPrintToPdfVariable = "SLANTFORS_PRINT_TO_PDF";
+inline constexpr const char* kPrintWholeYearVariable = "SLANTFORS_PRINT_WHOLE_YEAR";
+
+struct PrintHooks {
+    // Runs when "Hela året" was chosen, before the page is printed.
+    std::function<void()> whole_year;
+    // Runs once: printed (true) or cancelled (false), or the error's text.
+    std::function<void(bool printed, std::optional<std::string> error)> done;
+};
+
+void print_view(WebKitWebView* view, GtkWindow* parent, PrintHooks hooks);
+
+}  // namespace slantfors

@@ -1,0 +1,393 @@
+// Getting the year out of the real app: the CSV and the workbook written
+// through the save dialog's test answer, and the printout printed to a PDF
+// without the dialog. The files are read back with Debian's tools.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { promisify } from 'node:util';
+import { Key, launchApp, sleep, waitFor } from './harness.js';
+import {
+  READY_MONTH,
+  TODAY,
+  YEAR,
+  cell,
+  homeWithYears,
+  hostEvent,
+  showView,
+  textOf,
+  yearDocument,
+} from './ui-page.js';
+import { formatKr } from '../../ui/js/calculator.js';
+
+const run = promisify(execFile);
+const scratch = () => fs.mkdtempSync(path.join(os.tmpdir(), 'slantfors-out-'));
+
+// A small year: a salary, a description that needs every kind of quoting, one
+// that a spreadsheet would run as a formula, a negative amount after an empty
+// row, and a withdrawal from savings.
+const SMALL = yearDocument(YEAR, [
+  ['jan', 'inkomst', 0, { desc: 'Lön', amount: 31250.5, date: `${YEAR}-01-25` }],
+  ['mar', 'mat_tobak', 0, { desc: 'ICA; "extra"\nkvitto', amount: 1243.9, date: `${YEAR}-03-02` }],
+  ['mar', 'mat_tobak', 1, { desc: '=1+1', amount: 12, date: '' }],
+  ['mar', 'mat_tobak', 3, { desc: '', amount: -50, date: '' }],
+  ['spar', 'uttag', 0, { desc: 'Semester', amount: 2000, date: `${YEAR}-07-01` }],
+]);
+
+// March with 60 filled rows in one column, for the printout's pages.
+const LONG_MARCH = yearDocument(
+  YEAR,
+  Array.from({ length: 60 }, (_, i) => [
+    'mar',
+    'mat_tobak',
+    i,
+    {
+      desc: `Rad ${i + 1}`,
+      amount: 100 + i,
+      date: `${YEAR}-03-${String((i % 28) + 1).padStart(2, '0')}`,
+    },
+  ]),
+);
+const LONG_TOTAL = Array.from({ length: 60 }, (_, i) => 100 + i).reduce((a, b) => a + b, 0);
+
+async function start(document, env, lastView = 'jan', theme = 'light') {
+  const { home } = homeWithYears([document], { lastView, theme });
+  return launchApp({ home, env, ready: READY_MONTH });
+}
+
+const statusText = (app) => textOf(app, '#status-text');
+
+describe('export to CSV', () => {
+  let app;
+  let dir;
+  before(async () => {
+    dir = scratch();
+    app = await start(SMALL, { SLANTFORS_EXPORT_ANSWER: path.join(dir, 'år.csv') });
+  });
+  after(() => app?.quit());
+
+  test('every entry byte for byte, a cell still being edited included', async () => {
+    // Typed, not yet left: the export takes it all the same.
+    await app.click(cell('fasta_utgifter', 0, 'amount', 'jan'));
+    await app.typeKeys('9500');
+    await app.press(Key.CONTROL, Key.SHIFT, 'e');
+    const file = path.join(dir, 'år.csv');
+    await waitFor(() => fs.existsSync(file), { message: 'the CSV file' });
+    const expected = [
+      'År;Månad;Kategori;Datum;Beskrivning;Belopp',
+      `${YEAR};Januari;Inkomst;${YEAR}-01-25;Lön;31250,5`,
+      `${YEAR};Januari;Fasta utgifter;${TODAY};;9500`,
+      `${YEAR};Mars;Mat/Tobak;${YEAR}-03-02;"ICA; ""extra""\nkvitto";1243,9`,
+      `${YEAR};Mars;Mat/Tobak;;'=1+1;12`,
+      `${YEAR};Mars;Mat/Tobak;;;-50`,
+      `${YEAR};;Sparande: Uttag (-);${YEAR}-07-01;Semester;2000`,
+    ];
+    const bytes = fs.readFileSync(file);
+    assert.deepEqual(bytes, Buffer.from(`\uFEFF${expected.join('\r\n')}\r\n`, 'utf8'));
+    await waitFor(async () => (await statusText(app))?.includes('år.csv'), {
+      message: 'the status line to name the file',
+    });
+  });
+});
+
+describe('a failed or cancelled export', () => {
+  test('a write that fails is told on the status line; a cancelled dialog writes nothing', async () => {
+    const dir = scratch();
+    const failing = await start(SMALL, {
+      SLANTFORS_EXPORT_ANSWER: path.join(dir, 'ingen-mapp', 'år.csv'),
+    });
+    try {
+      await hostEvent(failing, 'export-year');
+      const text = await waitFor(
+        async () => {
+          const shown = await statusText(failing);
+          return shown?.startsWith('Kunde inte exportera:') ? shown : false;
+        },
+        { message: 'the export failure on the status line' },
+      );
+      assert.match(text, /No such file or directory/);
+      // The host checks what the page hands over before anything is written.
+      const refusals = await failing.asyncScript(
+        `const done = arguments[arguments.length - 1];
+         const tries = [host.exportYear(-1, '{}'), host.exportYear(${YEAR}, '{"year":${YEAR}}')];
+         Promise.all(tries.map((t) => t.then((v) => 'written: ' + JSON.stringify(v), (e) => e))).then(done);`,
+      );
+      assert.deepEqual(refusals, [
+        'exportYear needs a year and a model',
+        'the year to export is not readable: `title` is missing',
+      ]);
+      assert.deepEqual(fs.readdirSync(dir), []);
+    } finally {
+      await failing.quit();
+    }
+
+    const cancelled = await start(SMALL, { SLANTFORS_EXPORT_ANSWER: '' });
+    try {
+      await hostEvent(cancelled, 'export-year');
+      // The export of the same page that follows proves the first one finished.
+      const done = await cancelled.asyncScript(
+        `const done = arguments[arguments.length - 1];
+         import('./js/print-export.js').then((m) => m.runExport()).then(() => done(true));`,
+      );
+      assert.equal(done, true);
+      assert.equal(await statusText(cancelled), '');
+    } finally {
+      await cancelled.quit();
+    }
+  });
+});
+
+// The workbook read back with openpyxl: formulas, and the values they carry.
+const READ_WORKBOOK = `
+import json, sys, openpyxl
+path = sys.argv[1]
+formulas = openpyxl.load_workbook(path)
+values = openpyxl.load_workbook(path, data_only=True)
+def cell(book, sheet, ref):
+    value = book[sheet][ref].value
+    return value.isoformat()[:10] if hasattr(value, 'isoformat') else value
+refs = {
+    'Januari': ['A1', 'A2', 'B2', 'C2', 'A3', 'B3', 'C3', 'C4', 'B6', 'C6', 'C8'],
+    'Mars': ['J1', 'J3', 'K3', 'L3', 'K4', 'L4', 'L5', 'L6'],
+    'Sparande': ['J1', 'K3', 'L3', 'L4', 'B8'],
+    'Översikt': ['A1', 'B1', 'A4', 'E4', 'E14', 'A14', 'B16', 'B17', 'B18'],
+}
+print(json.dumps({
+    'sheets': formulas.sheetnames,
+    'title': formulas.properties.title,
+    'creator': formulas.properties.creator,
+    'frozen': {name: formulas[name].freeze_panes for name in ['Januari', 'Sparande', 'Översikt']},
+    'formulas': {s: {r: cell(formulas, s, r) for r in rs} for s, rs in refs.items()},
+    'values': {s: {r: cell(values, s, r) for r in rs} for s, rs in refs.items()},
+    'types': {'Mars!K4': formulas['Mars']['K4'].data_type},
+    'amountFormat': formulas['Mars']['L3'].number_format,
+    'dateFormat': formulas['Mars']['J3'].number_format,
+}))
+`;
+
+describe('export to XLSX', () => {
+  let app;
+  let book;
+  before(async () => {
+    const dir = scratch();
+    const file = path.join(dir, `slantfors-${YEAR}.xlsx`);
+    app = await start(SMALL, { SLANTFORS_EXPORT_ANSWER: file });
+    // Through the menu itself: F10 opens "Slantfors"; About, Inställningar…,
+    // Skriv ut…, then Exportera år….
+    await app.xkey('F10');
+    await sleep(200);
+    await app.xkey('Down', 'Down', 'Down', 'Down', 'Return');
+    await waitFor(() => fs.existsSync(file), { message: 'the workbook' });
+    const { stdout } = await run('/usr/bin/python3', ['-c', READ_WORKBOOK, file]);
+    book = JSON.parse(stdout);
+  });
+  after(() => app?.quit());
+
+  test('a sheet per month, then savings and the overview; title, creator, frozen headings', () => {
+    assert.deepEqual(book.sheets, [
+      ...['Januari', 'Februari', 'Mars', 'April', 'Maj', 'Juni'],
+      ...['Juli', 'Augusti', 'September', 'Oktober', 'November', 'December'],
+      'Sparande',
+      'Översikt',
+    ]);
+    assert.equal(book.title, `Slantfors ${YEAR}`);
+    assert.equal(book.creator, 'Slantfors');
+    assert.deepEqual(book.frozen, { Januari: 'A3', Sparande: 'A3', Översikt: 'B2' });
+  });
+
+  test('categories as Datum / Beskrivning / Belopp groups of real dates and numbers', () => {
+    const jan = book.formulas.Januari;
+    assert.deepEqual(
+      [jan.A1, jan.A2, jan.B2, jan.C2, jan.A3, jan.B3, jan.C3],
+      ['Inkomst', 'Datum', 'Beskrivning', 'Belopp', `${YEAR}-01-25`, 'Lön', 31250.5],
+    );
+    const mar = book.formulas.Mars;
+    assert.deepEqual(
+      [mar.J1, mar.J3, mar.K3, mar.L3, mar.L4, mar.L5],
+      ['Mat/Tobak', `${YEAR}-03-02`, 'ICA; "extra"\nkvitto', 1243.9, 12, -50],
+    );
+    assert.equal(book.amountFormat, '#,##0.00');
+    assert.equal(book.dateFormat, 'yyyy-mm-dd');
+  });
+
+  test('"=1+1" is text, not a formula', () => {
+    assert.equal(book.formulas.Mars.K4, '=1+1');
+    assert.equal(book.types['Mars!K4'], 's');
+  });
+
+  test('totals are SUM formulas carrying the page’s totals', () => {
+    assert.equal(book.formulas.Mars.L6, '=SUM(L3:L5)');
+    assert.equal(book.values.Mars.L6, 1243.9 + 12 - 50);
+    assert.equal(book.formulas.Januari.C4, '=SUM(C3:C3)');
+    assert.deepEqual(
+      [book.formulas.Januari.B6, book.formulas.Januari.C6, book.values.Januari.C6],
+      ['TOTAL IN', '=SUM(C4)', 31250.5],
+    );
+    assert.equal(book.formulas.Januari.C8, '=C6-C7');
+    assert.deepEqual([book.formulas.Sparande.J1, book.formulas.Sparande.L3], ['Uttag (-)', 2000]);
+    assert.equal(book.formulas.Sparande.B8, 'Kvar på spar');
+  });
+
+  test('the overview adds up the month sheets, and its totals are the page’s', async () => {
+    const sheet = book.formulas.Översikt;
+    assert.deepEqual([sheet.B1, sheet.A4, sheet.E4], ['Inkomst', 'Mars', "='Mars'!L6"]);
+    assert.deepEqual([sheet.A14, sheet.E14], ['TOTALT', '=SUM(E2:E13)']);
+    const values = book.values.Översikt;
+    await showView(app, 'tot');
+    const page = await app.script(
+      `return [...document.querySelectorAll('#content .tot-total-row .tot-cell')].map((c) => c.textContent)`,
+    );
+    assert.equal(page[0], 'TOTALT');
+    assert.deepEqual(page.slice(1, 5), [31250.5, 0, 0, 1205.9].map(formatKr));
+    assert.equal(formatKr(values.E14), page[4]);
+    const banner = await app.script(
+      `return [...document.querySelectorAll('#bottom-banner strong')].map((s) => s.textContent)`,
+    );
+    assert.deepEqual(
+      [values.B16, values.B17, values.B18].map((amount) => `${formatKr(amount)} kr`),
+      banner.slice(0, 3),
+    );
+  });
+});
+
+// Amounts as a PDF's text shows them: the no-break spaces of the screen
+// come out as plain ones.
+const printedKr = (amount) => formatKr(amount).replace(/\u00a0/g, ' ');
+
+// Each page of the PDF as text.
+async function pdfPages(file) {
+  const { stdout: info } = await run('pdfinfo', [file]);
+  const count = Number(/^Pages:\s+(\d+)/m.exec(info)[1]);
+  const pages = [];
+  for (let page = 1; page <= count; page += 1) {
+    const { stdout } = await run('pdftotext', [
+      '-f',
+      String(page),
+      '-l',
+      String(page),
+      '-layout',
+      file,
+      '-',
+    ]);
+    pages.push(stdout);
+  }
+  return pages;
+}
+
+async function printToPdf(document, env, lastView, press, theme) {
+  const dir = scratch();
+  const file = path.join(dir, 'utskrift.pdf');
+  const app = await start(document, { SLANTFORS_PRINT_TO_PDF: file, ...env }, lastView, theme);
+  try {
+    await press(app);
+    // The printout is taken away once the host has printed it.
+    await waitFor(
+      async () =>
+        fs.existsSync(file) &&
+        fs.statSync(file).size > 0 &&
+        (await app.script("return document.getElementById('printout') === null")),
+      { message: 'the PDF', timeout: 30000 },
+    );
+    return { file, pages: await pdfPages(file), app };
+  } catch (error) {
+    await app.quit();
+    throw error;
+  }
+}
+
+describe('print the shown sheet', () => {
+  let printed;
+  before(async () => {
+    // Ctrl+P through X, as a user's key reaches the window.
+    printed = await printToPdf(LONG_MARCH, {}, 'mar', (app) => app.xkey('ctrl+p'));
+  });
+  after(() => printed?.app.quit());
+
+  test('60 rows of March print on two pages with title, page number and headings', () => {
+    const { pages } = printed;
+    assert.equal(pages.length, 2);
+    for (const [index, text] of pages.entries()) {
+      assert.match(text, new RegExp(`Slantfors · Mars ${YEAR}`));
+      assert.match(text, new RegExp(`Sida ${index + 1} av 2`));
+      assert.match(text, /Beskrivning/);
+      assert.match(text, /MAT\/TOBAK/);
+    }
+    assert.match(pages[0], /Rad 1\b/);
+    assert.match(pages[1], /Rad 60\b/);
+    for (let i = 1; i <= 60; i += 1) {
+      assert.ok(
+        pages.some((text) => new RegExp(`Rad ${i}\\b`).test(text)),
+        `Rad ${i} is printed`,
+      );
+    }
+  });
+
+  test('totals and summary only on the last page, in the light palette', async () => {
+    const { pages, app } = printed;
+    assert.doesNotMatch(pages[0], /TOTAL UT/);
+    assert.match(pages[1], /TOTALT/);
+    assert.ok(pages[1].includes(printedKr(LONG_TOTAL)), 'the column total');
+    assert.ok(pages[1].includes(`TOTAL UT: ${printedKr(LONG_TOTAL)} kr`), 'the summary');
+    // The toolbar, tabs and the rest of the screen stay off the paper.
+    assert.doesNotMatch(pages.join(''), /MARKERA KLAR|TEMPLATE|ÖVERSIKT/);
+    assert.equal(await app.script("return document.getElementById('printout')"), null);
+  });
+});
+
+describe('print the whole year', () => {
+  let printed;
+  before(async () => {
+    // From the dark theme: the paper takes the light palette all the same.
+    printed = await printToPdf(
+      LONG_MARCH,
+      { SLANTFORS_PRINT_WHOLE_YEAR: '1' },
+      'jan',
+      (app) => app.press(Key.CONTROL, 'p'),
+      'dark',
+    );
+  });
+  after(() => printed?.app.quit());
+
+  test('twelve months, the savings sheet and the overview, each from a new page', () => {
+    const titles = printed.pages.map(
+      (text) => /(Slantfors · \S+|Sparande|Översikt) \d{4}/.exec(text)?.[0],
+    );
+    const months = ['Januari', 'Februari', 'Mars', 'Mars', 'April', 'Maj', 'Juni', 'Juli'];
+    const later = ['Augusti', 'September', 'Oktober', 'November', 'December'];
+    assert.deepEqual(titles, [
+      ...[...months, ...later].map((name) => `Slantfors · ${name} ${YEAR}`),
+      `Sparande ${YEAR}`,
+      `Översikt ${YEAR}`,
+    ]);
+    assert.match(printed.pages[14], /TOTALT/);
+    assert.ok(printed.pages[14].includes(printedKr(LONG_TOTAL)));
+  });
+
+  test('printed from the dark theme, the pages are light', async () => {
+    const png = path.join(path.dirname(printed.file), 'mars');
+    await run('pdftoppm', [
+      '-png',
+      '-r',
+      '30',
+      '-f',
+      '3',
+      '-l',
+      '3',
+      '-singlefile',
+      printed.file,
+      png,
+    ]);
+    const { stdout } = await run('convert', [
+      `${png}.png`,
+      '-colorspace',
+      'Gray',
+      '-format',
+      '%[fx:mean]',
+      'info:',
+    ]);
+    // Mostly white paper with dark text; the dark palette would give a dark page.
+    assert.ok(Number(stdout) > 0.9, `mean brightness ${stdout}`);
+  });
+});

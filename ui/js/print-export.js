@@ -1,0 +1,99 @@
+// Getting the year out: "Skriv ut…" and "Exportera år…", from the menu (as
+// host events) and from their keys, which the page sees first. A cell being
+// edited commits before anything is taken, and every outcome the user must
+// know is told on the status line.
+
+import {
+  exportModel,
+  exportYear,
+  printPage,
+  errorText,
+  listenToHost,
+  reportStatus,
+} from './store.js';
+import { getView, isCommandKey } from './renderer.js';
+import { clearPrintout, layOutPrintout, setPrintScope } from './printout.js';
+
+const EXPORT_FAILED = 'Kunde inte exportera:';
+const PRINT_FAILED = 'Kunde inte skriva ut:';
+
+let busy = false;
+let started = false;
+
+// A value typed into a cell belongs to what leaves the app.
+function commitEditedCell() {
+  const active = document.activeElement;
+  if (active instanceof HTMLElement && active.closest('#content')) active.blur();
+}
+
+// One dialog at a time, whichever way it was asked for.
+async function exclusive(task) {
+  if (busy) return;
+  busy = true;
+  try {
+    commitEditedCell();
+    await task();
+  } finally {
+    busy = false;
+  }
+}
+
+export function runExport() {
+  return exclusive(async () => {
+    try {
+      const written = await exportYear();
+      if (!written) return;
+      reportStatus({ topic: 'export', level: 'clear' });
+      reportStatus({
+        topic: 'export',
+        level: 'notice',
+        text: `Året exporterat till ${written.path}`,
+      });
+    } catch (error) {
+      reportStatus({
+        topic: 'export',
+        level: 'error',
+        text: `${EXPORT_FAILED} ${errorText(error)}`,
+      });
+    }
+  });
+}
+
+export function runPrint() {
+  return exclusive(async () => {
+    const model = exportModel();
+    if (!model) return;
+    layOutPrintout(model, getView());
+    try {
+      await printPage();
+      reportStatus({ topic: 'print', level: 'clear' });
+    } catch (error) {
+      reportStatus({ topic: 'print', level: 'error', text: `${PRINT_FAILED} ${errorText(error)}` });
+    } finally {
+      clearPrintout();
+    }
+  });
+}
+
+// Ctrl+P and Ctrl+Shift+E; taken here, so the menu's accelerators do not
+// fire a second time.
+function onKey(event) {
+  if (!isCommandKey(event) || event.altKey) return;
+  const key = String(event.key).toLowerCase();
+  const run =
+    key === 'p' && !event.shiftKey ? runPrint : key === 'e' && event.shiftKey ? runExport : null;
+  if (!run) return;
+  event.preventDefault();
+  event.stopPropagation();
+  run();
+}
+
+export function setupPrintAndExport() {
+  if (started) return;
+  started = true;
+  listenToHost('print', () => runPrint());
+  listenToHost('export-year', () => runExport());
+  // The print dialog's "Hela året": sent by the host just before it prints.
+  listenToHost('print-whole-year', () => setPrintScope('year'));
+  document.addEventListener('keydown', onKey, true);
+}
