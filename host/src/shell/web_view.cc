@@ -37,10 +37,12 @@ WebKitSettings* create_settings() {
 // larger. Past half of this limit it collects, trims its caches and drops
 // compiled script, looking every few seconds; that held the same 600 redraws
 // to 32 MiB. A year of 20 columns of 200 rows a month sits above that level
-// and pays a collection every few seconds, which lengthened its longest pause
+// and pays a collection at every look, which lengthened its longest pause
 // between frames from 39 to 56 ms; a year of ordinary size gets there only
-// after long use. The process is never killed for its size: it holds the
-// edits not yet saved.
+// after long use. Each look reads the process's whole memory map, about
+// 20 ms of work: every 3 s that was most of what the app cost while hidden,
+// every 10 s it is a third of that. The process is never killed for its
+// size: it holds the edits not yet saved.
 WebKitMemoryPressureSettings* memory_pressure_settings() {
     constexpr guint kMemoryLimitMiB = 384;
     constexpr double kCheckEverySeconds = 10;
