@@ -378,8 +378,16 @@ function buildColumn(rules, { header, name, catId, position, month, sparCol, ent
 
   const shownRows = calcVisibleRows(list);
   shownRowCounts.set(column, shownRows);
+  const prototype = rowPrototype({ catId, catIdx: position, month, sparCol });
   const drawRow = (row) =>
-    buildRow(rules, list[row] ?? NO_ENTRY, { name, catId, catIdx: position, row, month, sparCol });
+    buildRow(rules, prototype, list[row] ?? NO_ENTRY, {
+      name,
+      catId,
+      catIdx: position,
+      row,
+      month,
+      sparCol,
+    });
   const drawnNow =
     rules.deferRows && drawing.deferRows ? Math.min(shownRows, firstRows()) : shownRows;
   for (let row = 0; row < drawnNow; row += 1) column.append(drawRow(row));
@@ -399,12 +407,35 @@ function buildColumn(rules, { header, name, catId, position, month, sparCol, ent
   return column;
 }
 
-function buildRow(rules, entry, ref) {
+// Every row of a column starts as a copy of one prepared row: a copy is one
+// call into the engine, where building the row's elements, classes, roles
+// and data attributes one by one takes some forty.
+function rowPrototype(column) {
   const row = element('div', 'entry-row');
   row.setAttribute('role', 'row');
-  const dateCell = makeCell('cell-date', 'date', ref);
-  const descCell = makeCell('cell-desc', 'desc', ref);
-  const amountCell = makeCell('cell-amount', 'amount', ref);
+  for (const [kind, field] of CELL_KINDS) row.append(gridCell(makeCell(kind, field, column)));
+  return row;
+}
+
+const CELL_KINDS = Object.freeze([
+  ['cell-date', 'date'],
+  ['cell-desc', 'desc'],
+  ['cell-amount', 'amount'],
+]);
+
+// What a screen reader says for each field of a row: "Mat/Tobak, rad 3, belopp".
+const FIELD_NAMES = Object.freeze({ date: 'datum', desc: 'beskrivning', amount: 'belopp' });
+
+function buildRow(rules, prototype, entry, ref) {
+  const row = prototype.cloneNode(true);
+  const [dateCell, descCell, amountCell] = row.getElementsByTagName('input');
+  for (const cell of [dateCell, descCell, amountCell]) {
+    cell.dataset.row = String(ref.row);
+    cell.setAttribute(
+      'aria-label',
+      `${ref.name}, rad ${ref.row + 1}, ${FIELD_NAMES[cell.dataset.field]}`,
+    );
+  }
 
   showDate(dateCell, entry.date, rules.dateTitles);
   descCell.value = textOf(entry.desc);
@@ -416,23 +447,17 @@ function buildRow(rules, entry, ref) {
   } else if (rules.linked(ref)) {
     amountCell.classList.add('linked');
   }
-
-  row.append(gridCell(dateCell), gridCell(descCell), gridCell(amountCell));
   return row;
 }
 
-// What a screen reader says for each field of a row: "Mat/Tobak, rad 3, belopp".
-const FIELD_NAMES = Object.freeze({ date: 'datum', desc: 'beskrivning', amount: 'belopp' });
-
-function makeCell(kind, field, { name, catId, catIdx, row, month, sparCol }) {
+// The parts of a field that every row of its column shares.
+function makeCell(kind, field, { catId, catIdx, month, sparCol }) {
   const input = element('input', `cell ${kind}`);
   input.type = 'text';
   input.spellcheck = false;
-  input.setAttribute('aria-label', `${name}, rad ${row + 1}, ${FIELD_NAMES[field]}`);
   if (field === 'date') input.setAttribute('aria-haspopup', 'dialog');
   input.dataset.cat = catId;
   input.dataset.catIdx = String(catIdx);
-  input.dataset.row = String(row);
   input.dataset.field = field;
   if (month) input.dataset.month = month;
   if (sparCol) input.dataset.sparCol = sparCol;
