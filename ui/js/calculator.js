@@ -69,6 +69,15 @@ export const OLD_CATS = Object.freeze([
 // The savings sheet's columns, in display order.
 export const SPAR_COLUMNS = Object.freeze(['staende', 'extra_in', 'insattning', 'uttag']);
 
+// The savings columns' headings, as the sheet and everything printed or
+// exported from it name them.
+export const SPAR_HEADINGS = Object.freeze({
+  staende: 'Stående spar (+)',
+  extra_in: 'Extra in (+)',
+  insattning: 'Insättning (+)',
+  uttag: 'Uttag (-)',
+});
+
 // A savings cell is named by this prefix and its column; category ids never
 // begin with it (the default category "spar" has no underscore).
 export const SPAR_PREFIX = 'spar_';
@@ -310,10 +319,32 @@ function twoDigits(n) {
   return String(n).padStart(2, '0');
 }
 
+// A calendar day as YYYY-MM-DD; `month` counts from 1.
+export function isoDate(year, month, day) {
+  return `${String(year).padStart(4, '0')}-${twoDigits(month)}-${twoDigits(day)}`;
+}
+
 // The local calendar date as YYYY-MM-DD.
 export function todayStr(now = new Date()) {
-  const year = String(now.getFullYear()).padStart(4, '0');
-  return `${year}-${twoDigits(now.getMonth() + 1)}-${twoDigits(now.getDate())}`;
+  return isoDate(now.getFullYear(), now.getMonth() + 1, now.getDate());
+}
+
+const ISO_DATE = /^(\d{4})-(\d{2})-(\d{2})$/;
+const DAYS_IN_MONTH = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
+
+function daysIn(year, month) {
+  const leap = (year % 4 === 0 && year % 100 !== 0) || year % 400 === 0;
+  return month === 2 && leap ? 29 : DAYS_IN_MONTH[month - 1];
+}
+
+// {year, month, day} of a YYYY-MM-DD that names a real calendar day (month
+// counted from 1), or null for any other value.
+export function calendarDateOf(value) {
+  const match = ISO_DATE.exec(textOf(value));
+  if (!match) return null;
+  const [year, month, day] = match.slice(1).map(Number);
+  const real = month >= 1 && month <= 12 && day >= 1 && day <= daysIn(year, month);
+  return real ? { year, month, day } : null;
 }
 
 // A stored YYYY-MM-DD as day/month without leading zeros; a text of another

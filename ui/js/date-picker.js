@@ -5,7 +5,14 @@
 // Shift a year), Home/End to the week's ends, Enter or Space chooses, Escape
 // closes without a change. Focus leaving it closes it too.
 
-import { MONTHS, MONTH_NAMES, getWeekNumber, todayStr } from './calculator.js';
+import {
+  MONTHS,
+  MONTH_NAMES,
+  calendarDateOf,
+  getWeekNumber,
+  isoDate,
+  todayStr,
+} from './calculator.js';
 
 const WEEKDAYS = Object.freeze([
   ['MÅ', 'måndag'],
@@ -260,16 +267,12 @@ function pick(date) {
 // ---- dates -----------------------------------------------------------------
 
 function parseIso(text) {
-  const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(typeof text === 'string' ? text : '');
-  if (!match) return null;
-  const [year, month, day] = match.slice(1).map(Number);
-  const date = new Date(Date.UTC(year, month - 1, day));
-  return date.getUTCMonth() === month - 1 && date.getUTCDate() === day ? date : null;
+  const day = calendarDateOf(text);
+  return day ? new Date(Date.UTC(day.year, day.month - 1, day.day)) : null;
 }
 
 function isoOf(date) {
-  const two = (n) => String(n).padStart(2, '0');
-  return `${String(date.getUTCFullYear()).padStart(4, '0')}-${two(date.getUTCMonth() + 1)}-${two(date.getUTCDate())}`;
+  return isoDate(date.getUTCFullYear(), date.getUTCMonth() + 1, date.getUTCDate());
 }
 
 const addDays = (date, days) => new Date(date.getTime() + days * DAY_MS);

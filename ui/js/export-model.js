@@ -10,11 +10,13 @@ import {
   MONTHS,
   MONTH_NAMES,
   SPAR_COLUMNS,
+  SPAR_HEADINGS,
   amountOf,
   calcCategoryTotal,
   calcMonthSummary,
   calcSparSummary,
   calcYearSummary,
+  calendarDateOf,
   entryHasData,
   own,
   textOf,
@@ -23,31 +25,10 @@ import {
 export const SAVINGS_SHEET = 'Sparande';
 export const OVERVIEW_SHEET = 'Översikt';
 
-// The savings sheet's headings, as its columns show them.
-export const SAVINGS_HEADINGS = Object.freeze({
-  staende: 'Stående spar (+)',
-  extra_in: 'Extra in (+)',
-  insattning: 'Insättning (+)',
-  uttag: 'Uttag (-)',
-});
-
-const ISO_DATE = /^(\d{4})-(\d{2})-(\d{2})$/;
-
-const DAYS_IN_MONTH = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
-
-function daysIn(year, month) {
-  const leap = (year % 4 === 0 && year % 100 !== 0) || year % 400 === 0;
-  return month === 2 && leap ? 29 : DAYS_IN_MONTH[month - 1];
-}
-
 // A stored date that names a real calendar day, as YYYY-MM-DD; empty text
 // for anything else, so that no file ever carries a date that is none.
 export function exportDate(value) {
-  const match = ISO_DATE.exec(textOf(value));
-  if (!match) return '';
-  const [year, month, day] = match.slice(1).map(Number);
-  const real = month >= 1 && month <= 12 && day >= 1 && day <= daysIn(year, month);
-  return real ? match[0] : '';
+  return calendarDateOf(value) ? textOf(value) : '';
 }
 
 function listOf(record, key) {
@@ -89,7 +70,7 @@ function savingsSheet(data) {
     columns: SPAR_COLUMNS.map((column) => {
       const entries = listOf(data.spar, column);
       return {
-        name: SAVINGS_HEADINGS[column],
+        name: SPAR_HEADINGS[column],
         income: column !== 'uttag',
         rows: rowsOf(entries),
         total: calcCategoryTotal(entries),

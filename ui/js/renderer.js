@@ -37,6 +37,7 @@ import {
   setSelectedRange,
 } from './store.js';
 import {
+  SPAR_HEADINGS,
   SPAR_PREFIX,
   calcCategoryTotal,
   calcMonthSummary,
@@ -745,13 +746,6 @@ function gridCell(content) {
 
 // ===========================================================================
 // Savings sheet
-
-const SPAR_HEADINGS = Object.freeze({
-  staende: 'Stående spar (+)',
-  extra_in: 'Extra in (+)',
-  insattning: 'Insättning (+)',
-  uttag: 'Uttag (-)',
-});
 
 export function renderSpar(container, banner, data) {
   const grid = sheetGrid(`Sparöversikt ${data.year}`);
