@@ -79,9 +79,23 @@ export async function xdotool(...args) {
 // ---- session bus -----------------------------------------------------------
 
 // A private session bus, as a desktop session has one; ended by stop().
+//
+// The services it starts on demand (the accessibility bus and its registry,
+// asked for by the engine) outlive a killed daemon and inherit its output, so
+// the daemon runs in a process group of its own that stop() ends whole, with
+// its own home and runtime folder: the accessibility bus's socket then never
+// collides with one a previous bus left behind.
 export async function startSessionBus() {
+  const home = makeHome();
   const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
     stdio: ['ignore', 'pipe', 'pipe'],
+    detached: true,
+    env: {
+      PATH: process.env.PATH,
+      HOME: home,
+      XDG_RUNTIME_DIR: fs.mkdtempSync(path.join(os.tmpdir(), 'slantfors-run-')),
+      XDG_CACHE_HOME: path.join(home, '.cache'),
+    },
   });
   // Its warnings (an fd limit it may not raise here) matter only if it fails.
   let complaints = '';
@@ -97,10 +111,18 @@ export async function startSessionBus() {
       reject(new Error(`dbus-daemon exited with ${code}: ${complaints}`)),
     );
   });
+  // Still read (a closed pipe would kill the daemon at its next line), but
+  // output a leftover service holds must not keep the test process alive.
+  daemon.stdout.unref();
+  daemon.stderr.unref();
   return {
     address,
     stop() {
-      daemon.kill();
+      try {
+        process.kill(-daemon.pid, 'SIGTERM');
+      } catch {
+        // The group has already ended.
+      }
     },
   };
 }

@@ -214,9 +214,9 @@ test('a second start brings the running window forward and ends at once with 0',
     assert.equal(first.child.exitCode, null, 'the first keeps running');
   } finally {
     first.child.kill('SIGTERM');
-    const { code } = await first.ended;
+    const { code, stderr } = await first.ended;
     bus.stop();
-    assert.equal(code, 0);
+    assert.equal(code, 0, stderr);
   }
 });
 
