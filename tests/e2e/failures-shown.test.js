@@ -99,7 +99,11 @@ test('a damaged year file costs no backup: said on the page, kept aside, restore
 
     await app.click('#status-action');
     await waitForYear(app, (d) => d.months.jan.inkomst[0].amount === 31000, 'the year restored');
-    assert.equal(await valueOf(app, cell('inkomst', 0, 'amount')), `31${NBSP}000`);
+    // The sheet is drawn again once the restored year is written.
+    await waitFor(
+      async () => (await valueOf(app, cell('inkomst', 0, 'amount'))) === `31${NBSP}000`,
+      { message: 'the restored amount shown' },
+    );
     await waitForStatus(app, (s) => s.text === `${YEAR} återställt från backup.`, 'restore said');
   } finally {
     await app.quit();
