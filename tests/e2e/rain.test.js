@@ -1,72 +1,72 @@
-// The rain backdrop in the real app: one column of digits every 24 px, the
-// theme's colours, one timer and one resize handler however often a theme
-// change restarts it, presses that pass through the surface, a surface only
-// over the band the frame leaves open, and no frames while the window is hidden.
+// The rain backdrop in the real app, read from the window's pixels: the host
+// draws it in the strips the frame leaves open below the toolbar, in the
+// theme's colours, never over the summary bar or anything above the band;
+// presses pass through it, and it goes on after the window was hidden.
 import { after, before, describe, test } from 'node:test';
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
 import assert from 'node:assert/strict';
-import { launchApp, waitFor, xdotool } from './harness.js';
-import { READY_MONTH, homeWithYears, hostEvent, inPage } from './ui-page.js';
+import { ensureDisplay, launchApp, sleep, waitFor, xdotool } from './harness.js';
+import { READY_MONTH, hostEvent, homeWithYears, inPage } from './ui-page.js';
 
+const run = promisify(execFile);
 let app;
 
-// Wraps the page's timer and resize registrations so that the test can count
-// what is alive; installed after start-up, so the first animation's timer
-// and handler are the ones it did not see start.
-const INSTALL_COUNTERS = `
-  const live = { intervals: new Map(), cleared: 0, resize: new Set(), removed: 0 };
-  const setInterval = window.setInterval.bind(window);
-  const clearInterval = window.clearInterval.bind(window);
-  const add = window.addEventListener.bind(window);
-  const remove = window.removeEventListener.bind(window);
-  window.setInterval = (fn, ms, ...rest) => {
-    const id = setInterval(fn, ms, ...rest);
-    live.intervals.set(id, ms);
-    return id;
+// The window's pixels as {width, height, at(x, y) → [r, g, b]}, in page
+// coordinates: the menu bar above the page is left out.
+async function windowPixels() {
+  const window = await app.windowId();
+  const env = { ...process.env, DISPLAY: await ensureDisplay() };
+  const geometry = await xdotool('getwindowgeometry', window);
+  const [, width, height] = /Geometry: (\d+)x(\d+)/.exec(geometry).map(Number);
+  const { stdout } = await run('import', ['-window', window, '-depth', '8', 'rgb:-'], {
+    env,
+    encoding: 'buffer',
+    maxBuffer: 64 * 1024 * 1024,
+  });
+  const inner = await app.script('return innerHeight');
+  const menu = height - inner;
+  return {
+    width,
+    height: inner,
+    at(x, y) {
+      const i = ((y + menu) * width + x) * 3;
+      return [stdout[i], stdout[i + 1], stdout[i + 2]];
+    },
   };
-  window.clearInterval = (id) => {
-    if (!live.intervals.delete(id)) live.cleared += 1;
-    clearInterval(id);
-  };
-  window.addEventListener = (type, fn, options) => {
-    if (type === 'resize') live.resize.add(fn);
-    return add(type, fn, options);
-  };
-  window.removeEventListener = (type, fn, options) => {
-    if (type === 'resize' && !live.resize.delete(fn)) live.removed += 1;
-    return remove(type, fn, options);
-  };
-  window.__rainCounters = live;`;
+}
 
-// Records what the backdrop draws for `arguments[0]` ms: the glyphs of each
-// frame ([x, y, glyph, colour, font]; a frame begins with one fill of the
-// whole surface, left out once the band has faded to the background) and the
-// number of fills.
-const RECORD_FRAMES = `
-  const [ms, done] = arguments;
-  const proto = CanvasRenderingContext2D.prototype;
-  const { fillText, fillRect } = proto;
-  const frames = [[]];
-  let fills = 0;
-  proto.fillText = function (text, x, y) {
-    frames[frames.length - 1].push([x, y, text, this.fillStyle, this.font]);
-    return fillText.apply(this, arguments);
-  };
-  proto.fillRect = function () {
-    fills += 1;
-    frames.push([]);
-    return fillRect.apply(this, arguments);
-  };
-  setTimeout(() => {
-    Object.assign(proto, { fillText, fillRect });
-    const canvas = document.getElementById('rain-canvas');
-    done({
-      frames: frames.filter((glyphs) => glyphs.length > 0),
-      fills,
-      width: canvas.width,
-      clientWidth: canvas.clientWidth,
-      height: canvas.height,
-    });
-  }, ms);`;
+// Where things stand on the page, in whole pixels.
+const layout = () =>
+  app.script(`
+    // A box with its outline, which the page draws beside it.
+    const box = (el) => { const r = el.getBoundingClientRect(); const s = getComputedStyle(el);
+      const o = s.outlineStyle === 'none' ? 0 : parseFloat(s.outlineWidth) + parseFloat(s.outlineOffset);
+      return { left: Math.floor(r.left - o), top: Math.floor(r.top - o),
+               right: Math.ceil(r.right + o), bottom: Math.ceil(r.bottom + o) }; };
+    return { bar: box(document.getElementById('bottom-banner')),
+             toolbar: box(document.getElementById('toolbar')),
+             width: document.documentElement.clientWidth, height: innerHeight };`);
+
+// Screenshots a second or so apart: every pixel of `area` that differs from
+// the page's background in any of them, with the colours it took.
+async function tinted(area, shots = 6) {
+  const background = await app.script(
+    'return getComputedStyle(document.body).backgroundColor.match(/\\d+/g).map(Number)',
+  );
+  const found = [];
+  for (let shot = 0; shot < shots; shot += 1) {
+    const pixels = await windowPixels();
+    for (let y = area.top; y < area.bottom; y += 1) {
+      for (let x = area.left; x < area.right; x += 1) {
+        const colour = pixels.at(x, y);
+        if (colour.some((channel, i) => channel !== background[i])) found.push({ x, y, colour });
+      }
+    }
+    await sleep(700);
+  }
+  return found;
+}
 
 async function chooseTheme(id) {
   await hostEvent(app, 'open-settings');
@@ -90,118 +90,119 @@ describe('rain backdrop', () => {
     await app?.quit();
   });
 
-  test('digits every 24 px, at most one per column a frame, in the light colours', async () => {
-    const record = await app.asyncScript(RECORD_FRAMES, 2500);
-    assert.equal(record.width, record.clientWidth, 'the buffer has the displayed size');
-    const columns = Math.floor(record.width / 24);
-    assert.ok(columns > 40, `a window of ${record.width} px`);
-    assert.ok(record.frames.length > 0, 'digits fell through the band in 2.5 s');
-    for (const glyphs of record.frames) {
-      const xs = glyphs.map(([x]) => x);
-      assert.equal(new Set(xs).size, xs.length, 'one digit per column in a frame');
-      for (const [x, y, glyph, colour, font] of glyphs) {
-        assert.ok(x % 24 === 0 && x / 24 < columns, `column at ${x}`);
-        assert.ok(y > 0 && y - 12 < record.height, `a digit at ${y} shows in the band`);
-        assert.match(glyph, /^[01]$/);
-        assert.equal(colour, '#c0c0c0');
-        assert.equal(font, '12px monospace');
+  test('digits fall in the strip under the summary bar, faintly, in the light grey', async () => {
+    const { bar, height, width } = await layout();
+    assert.ok(height - bar.bottom >= 2, `a strip of ${height - bar.bottom} px under the bar`);
+    const found = await tinted({ left: 0, top: bar.bottom, right: width, bottom: height });
+    assert.ok(found.length > 0, 'digits showed under the bar within a few seconds');
+    for (const { colour } of found) {
+      // #c0c0c0 at 6 % over #f0f0f0 darkens a pixel by 3 levels at the most;
+      // a level either way is the rounding of the veils.
+      assert.ok(
+        colour.every((c) => c >= 236 && c <= 241),
+        `a faint grey: ${colour}`,
+      );
+      assert.equal(new Set(colour).size, 1, `grey: ${colour}`);
+    }
+  });
+
+  test('nothing is drawn over the summary bar or above the band', async () => {
+    const { bar, toolbar, width } = await layout();
+    const first = await windowPixels();
+    const areas = [
+      {
+        name: 'the summary bar',
+        left: bar.left,
+        top: bar.top,
+        right: bar.right,
+        bottom: bar.bottom,
+      },
+      { name: 'above the band', left: 0, top: 0, right: width, bottom: toolbar.bottom },
+    ];
+    for (let shot = 0; shot < 4; shot += 1) {
+      await sleep(600);
+      const later = await windowPixels();
+      for (const area of areas) {
+        let changed = 0;
+        for (let y = area.top; y < area.bottom; y += 2) {
+          for (let x = area.left; x < area.right; x += 2) {
+            if (later.at(x, y).join() !== first.at(x, y).join()) changed += 1;
+          }
+        }
+        assert.equal(changed, 0, `${area.name} changed in ${changed} pixels`);
       }
     }
   });
 
-  test('the surface covers only the band below the toolbar, and follows it', async () => {
-    const band = () =>
-      app.script(
-        `const surface = document.getElementById('rain-canvas').getBoundingClientRect();
-         const toolbar = document.getElementById('toolbar').getBoundingClientRect();
-         return { top: surface.top, bottom: surface.bottom, toolbar: Math.floor(toolbar.bottom),
-                  window: innerHeight };`,
-      );
-    const shown = await band();
-    assert.equal(shown.top, shown.toolbar);
-    assert.equal(shown.bottom, shown.window);
-    assert.ok(
-      shown.bottom - shown.top < shown.window / 4,
-      `a band of ${shown.bottom - shown.top} px`,
-    );
-    // Everything above the band is painted over by the frame.
-    const open = await app.script(
-      `const opaque = (el) => getComputedStyle(el).backgroundColor.match(/[\\d.]+/g)?.[3] !== '0';
-       return ['.dash-header', '.tab-bar', '#content', '#toolbar']
-         .filter((selector) => !opaque(document.querySelector(selector)));`,
-    );
-    assert.deepEqual(open, []);
-
-    // A status line under the summary bar pushes the toolbar up: the band grows with it.
-    await inPage(app, (store) =>
-      store.reportStatus({ topic: 'rain-test', level: 'error', text: 'En rad' }),
-    );
-    await waitFor(async () => (await band()).top < shown.top, { message: 'the band grows' });
-    const grown = await band();
-    assert.equal(grown.top, grown.toolbar);
-    assert.equal(grown.bottom, grown.window);
-    await inPage(app, (store) => store.reportStatus({ topic: 'rain-test', level: 'clear' }));
-    await waitFor(async () => (await band()).top === shown.top, {
-      message: 'the band shrinks back',
-    });
-  });
-
-  test('three theme changes leave one timer and one resize handler', async () => {
-    await app.script(INSTALL_COUNTERS);
-    for (const id of ['theme-dark', 'theme-light', 'theme-dark']) await chooseTheme(id);
-    const counters = await app.script(
-      `const live = window.__rainCounters;
-       return { intervals: [...live.intervals.values()], cleared: live.cleared,
-                resize: live.resize.size, removed: live.removed };`,
-    );
-    // The start-up animation's timer and handler went with the first change,
-    // each later one with the next: one of each is left.
-    assert.deepEqual(counters, { intervals: [120], cleared: 1, resize: 1, removed: 1 });
-
-    // One animation in 1 s draws about eight frames (two would draw sixteen).
-    const second = await app.asyncScript(RECORD_FRAMES, 1000);
-    assert.ok(second.fills >= 4 && second.fills <= 11, `${second.fills} frames in 1 s`);
-    const glyphs = second.frames.flat();
-    assert.ok(
-      glyphs.every(([, , , colour]) => colour === '#00cc66'),
-      'the dark colour',
-    );
-  });
-
-  test('a hidden window draws no frames, and the rain goes on when it shows again', async () => {
-    const window = await app.windowId();
-    await xdotool('windowunmap', window);
+  test('in the dark theme the digits are green, and a status line moves the strips', async () => {
+    await chooseTheme('theme-dark');
     try {
-      await waitFor(
-        async () => (await app.script('return document.visibilityState')) === 'hidden',
-        {
-          message: 'the page is hidden',
-        },
+      const { bar, height, width } = await layout();
+      const found = await tinted({ left: 0, top: bar.bottom, right: width, bottom: height });
+      // New digits are green; what the light theme left fades out in grey.
+      assert.ok(
+        found.some(({ colour: [r, g] }) => g - r >= 2),
+        'green digits showed under the bar',
       );
-      const hidden = await app.asyncScript(RECORD_FRAMES, 1000);
-      assert.equal(hidden.fills + hidden.frames.length, 0, 'nothing drawn while hidden');
+      for (const { colour } of found) {
+        const [r, g, b] = colour;
+        assert.ok(r <= g + 1 && b <= g + 1, `green or grey: ${colour}`);
+      }
+
+      // A status line under the bar: digits show in the row between the two,
+      // and the line itself stays as the page draws it.
+      await inPage(app, (store) =>
+        store.reportStatus({ topic: 'rain-test', level: 'error', text: 'En rad' }),
+      );
+      const line = await waitFor(
+        async () => {
+          const box = await app.script(
+            `const r = document.getElementById('status-line').getBoundingClientRect();
+             return r.height > 0 ? { top: Math.ceil(r.top), bottom: Math.floor(r.bottom) } : null;`,
+          );
+          return box;
+        },
+        { message: 'the status line' },
+      );
+      const moved = await layout();
+      assert.ok(line.top - moved.bar.bottom >= 2, 'a row between the bar and the line');
+      const between = await tinted(
+        { left: 0, top: moved.bar.bottom, right: width, bottom: line.top },
+        10,
+      );
+      assert.ok(between.length > 0, 'digits showed between the bar and the line');
     } finally {
-      await xdotool('windowmap', window);
+      await inPage(app, (store) => store.reportStatus({ topic: 'rain-test', level: 'clear' }));
+      await chooseTheme('theme-light');
     }
-    await waitFor(async () => (await app.script('return document.visibilityState')) === 'visible', {
-      message: 'the page shows again',
-    });
-    const shown = await app.asyncScript(RECORD_FRAMES, 1000);
-    assert.ok(shown.fills >= 4, `${shown.fills} frames in 1 s after showing`);
-    const timers = await app.script('return [...window.__rainCounters.intervals.values()]');
-    assert.deepEqual(timers, [120], 'one timer, as before hiding');
   });
 
-  test('the surface lies beneath everything and lets presses through', async () => {
-    const style = await app.script(
-      `const s = getComputedStyle(document.getElementById('rain-canvas'));
-       return [s.position, s.zIndex, s.pointerEvents, s.opacity];`,
+  test('a press on the page passes through the backdrop', async () => {
+    const window = await app.windowId();
+    const target = await app.script(
+      `const cell = document.querySelector('input[data-field="amount"]');
+       cell.id = 'rain-press-target';
+       const r = cell.getBoundingClientRect();
+       return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`,
     );
-    assert.deepEqual(style, ['fixed', '-1', 'none', '0.06']);
-    const hit = await app.script(
-      `const box = document.getElementById('btn-undo').getBoundingClientRect();
-       return document.elementFromPoint(box.left + 3, box.top + 3).id;`,
+    const geometry = await xdotool('getwindowgeometry', window);
+    const height = Number(/Geometry: \d+x(\d+)/.exec(geometry)[1]);
+    const menu = height - (await app.script('return innerHeight'));
+    await xdotool('mousemove', '--window', window, String(target.x), String(target.y + menu));
+    await xdotool('click', '1');
+    await waitFor(
+      async () => (await app.script('return document.activeElement?.id')) === 'rain-press-target',
+      { message: 'the pressed cell takes the focus' },
     );
-    assert.equal(hit, 'btn-undo');
+  });
+
+  test('after the window was hidden, the digits go on falling', async () => {
+    const window = await app.windowId();
+    await xdotool('windowunmap', '--sync', window);
+    await sleep(500);
+    await xdotool('windowmap', '--sync', window);
+    const { bar, height, width } = await layout();
+    const found = await tinted({ left: 0, top: bar.bottom, right: width, bottom: height });
+    assert.ok(found.length > 0, 'digits showed again after the window came back');
   });
 });

@@ -42,6 +42,7 @@ import {
   reportStatus,
   saveData,
   setCellField,
+  showBackdrop,
   snapshot,
   toggleMonthCompleted,
   toggleTemplates,
@@ -202,8 +203,7 @@ function markFirstSheet() {
 
 // The frame is opaque down to the toolbar; the rain shows only below it.
 function restartRain() {
-  const canvas = document.getElementById('rain-canvas');
-  if (canvas) initRain(canvas, document.getElementById('toolbar'));
+  initRain(document.getElementById('toolbar'), showBackdrop);
 }
 
 // ===========================================================================

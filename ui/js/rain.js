@@ -1,129 +1,117 @@
 // The backdrop of falling digits behind the frame. It shows only where the
 // frame paints nothing, and has no purpose beyond the look.
 //
-// However often it is started (at start-up and at every theme change), one
-// timer and one set of listeners exist at a time: each start stops the one
-// before.
+// The host draws it, over the page, in the strips the page leaves open: a
+// frame then costs the page nothing. The page says how it looks (the theme's
+// colours) and where it may show: the band below the lower edge of the
+// element given as `coveredTo` (the toolbar), less the boxes of what is shown
+// in that band (the summary bar, the status line) with their outlines.
 //
-// The frame is opaque from the window's top down to the lower edge of the
-// element given as `coveredTo` (the toolbar); only the strips around what
-// lies below it let the backdrop through. The digits still fall over the
-// whole window, but the canvas covers just that band, so a frame repaints a
-// band of the window rather than all of it. While the page is not shown the
-// timer stops; it starts again where it stood.
+// However often it is started (at start-up and at every theme change), one
+// set of observers and listeners exists at a time: each start stops the one
+// before.
 
-const CHARS = '01';
-const FONT_SIZE = 12;
-const FONT = `${FONT_SIZE}px monospace`;
-const COLUMN_WIDTH = FONT_SIZE * 2;
-const FRAME_MS = 120;
-const FALL_PER_FRAME = 0.5;
-const RESET_ABOVE = 0.99;
-// Each frame's veil takes 8 % of the way to the background; after this many
-// frames without a digit in the band, its pixels no longer change, and
-// drawing another veil would repaint the band for nothing.
-const FRAMES_TO_FADE_OUT = 60;
-
+// Each frame's veil takes 8 % of the way to the background; the digits show
+// at 6 % over the page.
+const OPACITY = 0.06;
 const COLOURS = Object.freeze({
-  light: { fade: 'rgba(240, 240, 240, 0.08)', glyph: '#c0c0c0' },
-  dark: { fade: 'rgba(10, 10, 10, 0.08)', glyph: '#00cc66' },
+  light: { fade: [240, 240, 240, 0.08], glyph: [192, 192, 192, 1] },
+  dark: { fade: [10, 10, 10, 0.08], glyph: [0, 204, 102, 1] },
 });
 
 let stopCurrent = () => {};
 
-export function initRain(canvas, coveredTo = null) {
+/** `show(look)` hands each new look to whoever draws it. */
+export function initRain(coveredTo, show) {
   stopCurrent();
-  const context = canvas?.getContext?.('2d');
-  if (!context) return;
-  const rain = { canvas, context, coveredTo, heads: [], top: 0, height: 0, quiet: 0 };
-
-  let timer = null;
-  const run = () => {
-    if (timer === null && document.visibilityState !== 'hidden') {
-      timer = globalThis.setInterval(() => drawFrame(rain), FRAME_MS);
-    }
+  if (!coveredTo || typeof show !== 'function') return;
+  let last = '';
+  const tell = () => {
+    const look = rainLook(coveredTo);
+    const text = JSON.stringify(look);
+    if (text === last) return;
+    last = text;
+    Promise.resolve(show(look)).catch((error) =>
+      console.warn('Bakgrunden kunde inte ritas:', error),
+    );
   };
-  const pause = () => {
-    if (timer !== null) globalThis.clearInterval(timer);
-    timer = null;
-  };
-  const onVisibility = () => (document.visibilityState === 'hidden' ? pause() : run());
-  const onResize = () => size(rain);
-  const band = typeof ResizeObserver === 'function' ? new ResizeObserver(() => place(rain)) : null;
-  for (let below = coveredTo?.nextElementSibling; below; below = below.nextElementSibling) {
-    band?.observe(below);
+  const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(tell) : null;
+  observer?.observe(coveredTo);
+  for (let below = coveredTo.nextElementSibling; below; below = below.nextElementSibling) {
+    observer?.observe(below);
   }
-
-  size(rain);
-  globalThis.addEventListener('resize', onResize);
-  document.addEventListener('visibilitychange', onVisibility);
-  run();
+  globalThis.addEventListener('resize', tell);
+  tell();
   stopCurrent = () => {
-    pause();
-    band?.disconnect();
-    globalThis.removeEventListener('resize', onResize);
-    document.removeEventListener('visibilitychange', onVisibility);
+    observer?.disconnect();
+    globalThis.removeEventListener('resize', tell);
     stopCurrent = () => {};
   };
 }
 
-// A new window size starts the fall afresh, one head per column: the row, in
-// font sizes, of the column's next digit.
-function size(rain) {
-  place(rain);
-  const columns = Math.floor(rain.canvas.width / COLUMN_WIDTH);
-  const rows = globalThis.innerHeight / FONT_SIZE;
-  rain.heads = Array.from({ length: columns }, () => Math.random() * rows);
-}
-
-// Puts the canvas over the band below `coveredTo`. Setting the buffer's size
-// also clears it.
-function place(rain) {
-  const { canvas, coveredTo } = rain;
-  const windowHeight = globalThis.innerHeight;
-  const top = coveredTo
-    ? Math.min(windowHeight, Math.floor(coveredTo.getBoundingClientRect().bottom))
-    : 0;
-  if (
-    top === rain.top &&
-    windowHeight - top === rain.height &&
-    canvas.width === canvas.clientWidth
-  ) {
-    return;
-  }
-  rain.top = top;
-  rain.height = windowHeight - top;
-  canvas.style.top = `${top}px`;
-  canvas.style.height = `${rain.height}px`;
-  canvas.width = canvas.clientWidth;
-  canvas.height = rain.height;
-  rain.quiet = 0;
-}
-
-// The theme is read at every frame, so a new palette shows at once.
-function drawFrame(rain) {
-  const { canvas, context, heads, top, height } = rain;
+// The theme's look and the strips open below `coveredTo`, as the page stands.
+function rainLook(coveredTo) {
   const dark = document.documentElement.getAttribute('data-theme') === 'dark';
-  const colours = dark ? COLOURS.dark : COLOURS.light;
-  const windowHeight = top + height;
-  if (rain.quiet < FRAMES_TO_FADE_OUT) {
-    context.fillStyle = colours.fade;
-    context.fillRect(0, 0, canvas.width, canvas.height);
+  const height = globalThis.innerHeight;
+  const top = Math.min(height, Math.floor(coveredTo.getBoundingClientRect().bottom));
+  const boxes = [];
+  for (let below = coveredTo.nextElementSibling; below; below = below.nextElementSibling) {
+    const box = paintedBox(below);
+    if (box) boxes.push(box);
   }
-  rain.quiet += 1;
-  context.fillStyle = colours.glyph;
-  context.font = FONT;
-  for (let i = 0; i < heads.length; i += 1) {
-    const glyph = CHARS[Math.floor(Math.random() * CHARS.length)];
-    const y = heads[i] * FONT_SIZE - top;
-    // A digit is drawn at its baseline and reaches a font size above it.
-    if (y > 0 && y - FONT_SIZE < height) {
-      context.fillText(glyph, i * COLUMN_WIDTH, y);
-      rain.quiet = 0;
-    }
-    // Past the bottom a column falls on out of sight until chance sends it
-    // back to the top, so the columns drift out of step.
-    if (heads[i] * FONT_SIZE > windowHeight && Math.random() > RESET_ABOVE) heads[i] = 0;
-    heads[i] += FALL_PER_FRAME;
+  return {
+    ...(dark ? COLOURS.dark : COLOURS.light),
+    opacity: OPACITY,
+    top,
+    strips: openStrips({ top, bottom: height, width: document.documentElement.clientWidth }, boxes),
+  };
+}
+
+// What an element covers, its outline included; null when it is not shown.
+function paintedBox(element) {
+  const rect = element.getBoundingClientRect();
+  if (rect.width === 0 || rect.height === 0) return null;
+  const style = getComputedStyle(element);
+  const outline =
+    style.outlineStyle !== 'none'
+      ? (parseFloat(style.outlineWidth) || 0) + (parseFloat(style.outlineOffset) || 0)
+      : 0;
+  return {
+    left: rect.left - outline,
+    top: rect.top - outline,
+    right: rect.right + outline,
+    bottom: rect.bottom + outline,
+  };
+}
+
+/**
+ * The parts of the band {top, bottom, width} that the boxes ({left, top,
+ * right, bottom}, one above the other) leave open, as whole-pixel [x, y, w, h]
+ * strips that never overlap: the rows between the boxes, and beside each box
+ * the space to the band's edges. Pixels a box only partly covers stay covered.
+ */
+export function openStrips(band, boxes) {
+  const strips = [];
+  const add = (x, y, right, bottom) => {
+    if (right > x && bottom > y) strips.push([x, y, right - x, bottom - y]);
+  };
+  const sorted = boxes
+    .map((box) => ({
+      left: Math.max(0, Math.floor(box.left)),
+      top: Math.max(band.top, Math.floor(box.top)),
+      right: Math.min(band.width, Math.ceil(box.right)),
+      bottom: Math.min(band.bottom, Math.ceil(box.bottom)),
+    }))
+    .filter((box) => box.bottom > box.top)
+    .sort((a, b) => a.top - b.top);
+  let y = band.top;
+  for (const box of sorted) {
+    const top = Math.max(y, box.top);
+    add(0, y, band.width, top);
+    add(0, top, box.left, box.bottom);
+    add(box.right, top, band.width, box.bottom);
+    y = Math.max(y, box.bottom);
   }
+  add(0, y, band.width, band.bottom);
+  return strips;
 }

@@ -164,6 +164,13 @@ export function listenToHost(event, handler) {
   return globalThis.host.listen(event, handler);
 }
 
+// Hands the backdrop's look to the host, which draws it. Nothing without a
+// bridge: the page then shows no backdrop.
+export function showBackdrop(look) {
+  if (typeof globalThis.host?.setBackdrop !== 'function') return Promise.resolve(null);
+  return globalThis.host.setBackdrop(look);
+}
+
 // The page's last word before the window closes; the host waits for the
 // promise `fn` returns. False when there is no bridge to register with.
 export function beforeHostCloses(fn) {

@@ -63,7 +63,9 @@ std::string AppWindow::start() {
     GtkWidget* menu_bar = build_menu_bar(m_accel_group.get(), menu_actions());
     if (!menu_bar) return "the application menu could not be built";
     gtk_window_add_accel_group(m_window.gtk(), m_accel_group.get());
-    m_window.set_contents(menu_bar, GTK_WIDGET(m_view));
+    m_window.set_contents(menu_bar, GTK_WIDGET(m_view), m_backdrop.widget());
+    m_backdrop.watch(GTK_WIDGET(m_window.gtk()));
+    m_bridge.on_backdrop([this](const RainLook& look) { m_backdrop.set_look(look); });
     m_window.on_close_requested([this] { request_close(); });
     m_window.on_page_key_check([this] { return m_bridge.page_alive(); });
     g_unix_signal_add(SIGTERM, on_quit_signal, this);

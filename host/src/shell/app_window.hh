@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/menu_model.hh"
+#include "shell/backdrop.hh"
 #include "shell/bridge.hh"
 #include "shell/gobject_ptr.hh"
 #include "shell/main_window.hh"
@@ -51,6 +52,7 @@ class AppWindow {
     MainWindow m_window;
     GObjectPtr<WebKitUserContentManager> m_content_manager;
     Bridge m_bridge;
+    Backdrop m_backdrop;
     GObjectPtr<GtkAccelGroup> m_accel_group;
     GObjectPtr<WebKitWebContext> m_context;
     WebKitWebView* m_view = nullptr;

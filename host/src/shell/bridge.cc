@@ -6,6 +6,7 @@
 
 #include "app/asset_table.hh"
 #include "app/commands.hh"
+#include "app/rain_look.hh"
 #include "shell/export_dialog.hh"
 #include "shell/folder_dialog.hh"
 #include "shell/gobject_ptr.hh"
@@ -87,6 +88,8 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message,
         bridge->answer_export_year(message, request, reply);
     } else if (kind == "print") {
         bridge->answer_print(message, reply);
+    } else if (kind == "backdrop") {
+        bridge->answer_backdrop(message, request, reply);
     } else {
         webkit_script_message_reply_return_error_message(reply, "unknown bridge request");
     }
@@ -137,6 +140,18 @@ void Bridge::answer_export_year(JSCValue* message, const nlohmann::json& request
             webkit_script_message_reply_unref(reply);
             g_object_unref(context);
         });
+}
+
+// The page says how the backdrop looks and where it shows; the host draws it.
+void Bridge::answer_backdrop(JSCValue* message, const nlohmann::json& request,
+                             WebKitScriptMessageReply* reply) {
+    const auto look = read_rain_look(request.contains("look") ? request["look"] : json());
+    if (!look) {
+        webkit_script_message_reply_return_error_message(reply, "backdrop needs a whole look");
+        return;
+    }
+    if (m_backdrop_changed) m_backdrop_changed(*look);
+    return_json(jsc_value_get_context(message), reply, json());
 }
 
 // Answers true when printed, false when the dialog was cancelled. The dialog runs

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/rain_look.hh"
+
 namespace slantfors {
 
 inline constexpr const char* kBridgeChannel = "slantfors";
@@ -25,6 +27,10 @@ class Bridge {
     Bridge& operator=(const Bridge&) = delete;
 
     bool ok() const { return m_ok; }
+    // Called with each look the page gives the backdrop.
+    void on_backdrop(std::function<void(const RainLook&)> changed) {
+        m_backdrop_changed = std::move(changed);
+    }
     void set_web_view(WebKitWebView* view) { m_view = view; }
 
     // Hands the event to every page listener of that name; a page that is not
@@ -54,11 +60,14 @@ class Bridge {
     void answer_export_year(JSCValue* message, const nlohmann::json& request,
                             WebKitScriptMessageReply* reply);
     void answer_print(JSCValue* message, WebKitScriptMessageReply* reply);
+    void answer_backdrop(JSCValue* message, const nlohmann::json& request,
+                         WebKitScriptMessageReply* reply);
 
     GtkWindow* m_dialog_parent;
     WebKitWebView* m_view = nullptr;
     bool m_ok = false;
     bool m_page_alive = true;
+    std::function<void(const RainLook&)> m_backdrop_changed;
     std::weak_ptr<CloseWait> m_close_wait;
 };
 

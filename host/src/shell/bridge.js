@@ -83,6 +83,8 @@
     // The native print dialog over the page as it prints: resolves to true when
     // printed, false when cancelled.
     print: () => post({ kind: 'print' }),
+    // How the host draws the backdrop of falling digits, and where it shows.
+    setBackdrop: (look) => post({ kind: 'backdrop', look }),
     // fn's promise may resolve to a text: why a change could not be written. The
     // host then asks the user before quitting.
     onBeforeClose: (fn) => {

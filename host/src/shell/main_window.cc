@@ -36,10 +36,14 @@ void MainWindow::apply(const WindowGeometry& geometry, bool has_position) {
     if (geometry.fullscreen) gtk_window_fullscreen(m_window);
 }
 
-void MainWindow::set_contents(GtkWidget* menu_bar, GtkWidget* view) {
+void MainWindow::set_contents(GtkWidget* menu_bar, GtkWidget* view, GtkWidget* backdrop) {
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_pack_start(GTK_BOX(box), menu_bar, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(box), view, TRUE, TRUE, 0);
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(overlay), view);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), backdrop);
+    gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay), backdrop, TRUE);
+    gtk_box_pack_start(GTK_BOX(box), overlay, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(m_window), box);
 }
 

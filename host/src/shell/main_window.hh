@@ -19,7 +19,9 @@ class MainWindow {
     MainWindow& operator=(const MainWindow&) = delete;
 
     GtkWindow* gtk() const { return m_window; }
-    void set_contents(GtkWidget* menu_bar, GtkWidget* view);
+    // The menu bar over the page, and over the page a surface that lets every
+    // event through to it.
+    void set_contents(GtkWidget* menu_bar, GtkWidget* view, GtkWidget* backdrop);
     void show();
     // Raises, de-iconifies and focuses the window; nothing once it is destroyed.
     void present();
