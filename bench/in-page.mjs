@@ -4,24 +4,40 @@
 // run in the page, so each carries what it needs (they are sent as source text).
 import { inPage } from '../tests/e2e/ui-page.js';
 
-/** Median of `runs` redraws of `view`: script time, and time to the next painted frame. */
-export function redraw(app, view, runs) {
+// "→ next frame" below is the work a change puts between the user and the
+// screen: its script, then the rendering of the frame that shows it (style,
+// layout and paint, from the frame's start until the next task runs). The
+// wait for the display's next refresh, up to 16.7 ms whatever the page does,
+// is left out.
+const FRAME_WORK = `
+  window.__frameWork = () =>
+    new Promise((resolve) =>
+      requestAnimationFrame(() => {
+        const start = performance.now();
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve(performance.now() - start);
+        channel.port2.postMessage(0);
+      }),
+    );`;
+
+/** Median of `runs` redraws of `view`: script time, and that plus the frame's rendering. */
+export async function redraw(app, view, runs) {
+  await app.script(FRAME_WORK);
   return inPage(
     app,
     async (store, renderer, _app, view, runs) => {
       renderer.setView(view);
       const median = (v) => v.sort((a, b) => a - b)[v.length >> 1];
-      const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+      const settle = () => new Promise((resolve) => setTimeout(resolve, 50));
       const script = [];
       const painted = [];
       for (let i = 0; i < runs; i++) {
-        await frame();
+        await settle();
         const t0 = performance.now();
         renderer.render();
-        script.push(performance.now() - t0);
-        document.body.offsetHeight;
-        await frame();
-        painted.push(performance.now() - t0);
+        const spent = performance.now() - t0;
+        script.push(spent);
+        painted.push(spent + (await window.__frameWork()));
       }
       return { script: median(script), painted: median(painted) };
     },
@@ -123,13 +139,14 @@ export function edits(app, count) {
  * row that does not grow its column: the totals and the summary bar change,
  * the sheet is not drawn again.
  */
-export function commitToFrame(app, runs) {
+export async function commitToFrame(app, runs) {
+  await app.script(FRAME_WORK);
   return inPage(
     app,
     async (store, renderer, _app, runs) => {
       renderer.setView('mar');
       renderer.render();
-      const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+      const settle = () => new Promise((resolve) => setTimeout(resolve, 50));
       // The first ten rows, far from the last shown one.
       const cells = [
         ...document.querySelectorAll('input[data-field="amount"]:not([readonly])'),
@@ -138,13 +155,12 @@ export function commitToFrame(app, runs) {
       for (let i = 0; i < runs; i++) {
         const cell = cells[(i * 7) % cells.length];
         cell.focus();
-        await frame();
+        await settle();
         cell.value = String(200 + i) + ',25';
         const t0 = performance.now();
         cell.blur();
-        document.body.offsetHeight;
-        await frame();
-        times.push(performance.now() - t0);
+        const spent = performance.now() - t0;
+        times.push(spent + (await window.__frameWork()));
       }
       return times.sort((a, b) => a - b)[times.length >> 1];
     },

@@ -135,10 +135,20 @@ async function editGrowth() {
     }
     const growth = median(rounds);
     record('PSS growth per 200 edits after those', growth, 'MiB', '≤ 10', growth <= 10);
-    // Whether it levels off: the same app after 2000 edits in all.
+    // Whether it levels off: the same app after 2000 edits in all, and after 4000.
     await page.edits(app, 1200);
-    const total = (await settledPss(app.appPid())) - atStart;
-    record('PSS growth after 2000 edits in all', total, 'MiB', 'info', true);
+    const at2000 = await settledPss(app.appPid());
+    record(
+      'PSS growth after 2000 edits in all',
+      at2000 - atStart,
+      'MiB',
+      '≤ 15',
+      at2000 - atStart <= 15,
+    );
+    await page.edits(app, 2000);
+    const further = (await settledPss(app.appPid())) - at2000;
+    // "No further growth", read to the 2 MiB the engine's own swings reach.
+    record('PSS growth from 2000 to 4000 edits', further, 'MiB', '≤ 2', further <= 2);
   } finally {
     await app.quit({ how: 'SIGTERM' });
   }
@@ -194,12 +204,13 @@ async function inPage(display) {
           view !== 'jan' || result.script <= limit,
         );
         if (view === 'jan') {
-          const ok = label === 'large' || result.painted <= floorFrame * 1.05;
+          const ok =
+            label === 'large' ? result.painted <= 100 : result.painted <= floorFrame * 1.05;
           record(
             `redraw ${view}, ${label} document → next frame`,
             result.painted,
             'ms',
-            label === 'default' ? '≤ floor rebuild' : 'info',
+            label === 'default' ? '≤ floor rebuild' : '≤ 100',
             ok,
           );
         }
