@@ -34,7 +34,12 @@ Backdrop::Backdrop()
 
 Backdrop::~Backdrop() {
     pause();
-    if (m_toplevel) g_signal_handlers_disconnect_by_data(m_toplevel, this);
+    // The window may be gone first; the weak pointer then reads null.
+    if (m_toplevel) {
+        g_signal_handlers_disconnect_by_data(m_toplevel, this);
+        g_object_remove_weak_pointer(G_OBJECT(m_toplevel),
+                                     reinterpret_cast<gpointer*>(&m_toplevel));
+    }
     g_signal_handlers_disconnect_by_data(m_area, this);
     g_object_unref(m_area);
     if (m_band) cairo_surface_destroy(m_band);
@@ -42,6 +47,7 @@ Backdrop::~Backdrop() {
 
 void Backdrop::watch(GtkWidget* toplevel) {
     m_toplevel = toplevel;
+    g_object_add_weak_pointer(G_OBJECT(toplevel), reinterpret_cast<gpointer*>(&m_toplevel));
     for (const char* signal : {"map-event", "unmap-event", "window-state-event"}) {
         g_signal_connect_after(toplevel, signal, G_CALLBACK(on_shown_changed), this);
     }
