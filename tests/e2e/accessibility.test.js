@@ -72,7 +72,7 @@ const named = (nodes, role) => nodes.filter((n) => n.role === role).map((n) => n
 
 describe('accessibility tree', () => {
   before(async () => {
-    bus = await startSessionBus();
+    bus = await startSessionBus({ services: true });
     // The bridge to the accessibility bus is on here, unlike in the other tests.
     app = await launchApp({
       home: homeWithYears([]).home,

@@ -78,16 +78,40 @@ export async function xdotool(...args) {
 
 // ---- session bus -----------------------------------------------------------
 
+// A bus that starts no service on demand: names are owned and called, as
+// the single-instance handover needs, and a call for the accessibility bus
+// fails at once instead of starting it.
+const BARE_BUS_CONFIG = `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`;
+
 // A private session bus, as a desktop session has one; ended by stop().
+// Only with {services: true} does it start services on demand, as the
+// accessibility tests need; then starting the accessibility bus can take
+// the engine's start-up tens of seconds on a loaded machine, which is no part
+// of what the other tests look at.
 //
-// The services it starts on demand (the accessibility bus and its registry,
-// asked for by the engine) outlive a killed daemon and inherit its output, so
-// the daemon runs in a process group of its own that stop() ends whole, with
-// its own home and runtime folder: the accessibility bus's socket then never
-// collides with one a previous bus left behind.
-export async function startSessionBus() {
+// The services it starts (the accessibility bus and its registry) outlive a
+// killed daemon and inherit its output, so the daemon runs in a process group
+// of its own that stop() ends whole, with its own home and runtime folder:
+// the accessibility bus's socket then never collides with one a previous bus
+// left behind.
+export async function startSessionBus({ services = false } = {}) {
   const home = makeHome();
-  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
+  const config = path.join(home, 'session.conf');
+  fs.writeFileSync(config, BARE_BUS_CONFIG);
+  const kind = services ? '--session' : `--config-file=${config}`;
+  const daemon = spawn('dbus-daemon', [kind, '--nofork', '--print-address=1'], {
     stdio: ['ignore', 'pipe', 'pipe'],
     detached: true,
     env: {

@@ -16,7 +16,7 @@ after(async () => {
   await app?.quit();
 });
 
-test('the page reaches only the bridge: invoke, listen, pickFolder, exportYear, print, onBeforeClose', async () => {
+test('the page reaches only the bridge: invoke, listen, pickFolder, exportYear, print, setBackdrop, onBeforeClose', async () => {
   const keys = await app.script('return Object.keys(host).sort()');
   assert.deepEqual(keys, [
     'exportYear',
@@ -25,6 +25,7 @@ test('the page reaches only the bridge: invoke, listen, pickFolder, exportYear, 
     'onBeforeClose',
     'pickFolder',
     'print',
+    'setBackdrop',
   ]);
   const replaced = await app.script(
     `try { globalThis.host = null; } catch (e) {} return typeof host.invoke`,
