@@ -270,6 +270,9 @@ function writeResults() {
     ),
     '',
   ];
+  // The hand-kept account of the levers tried follows the measured table.
+  const levers = path.join(ROOT, 'bench', 'levers.md');
+  if (fs.existsSync(levers)) lines.push(fs.readFileSync(levers, 'utf8'));
   fs.writeFileSync(path.join(ROOT, 'bench', 'results.md'), lines.join('\n'));
   console.log('\n' + lines.join('\n'));
 }

@@ -40,12 +40,13 @@ WebKitSettings* create_settings() {
 // and pays a collection at every look, which lengthened its longest pause
 // between frames from 39 to 56 ms; a year of ordinary size gets there only
 // after long use. Each look reads the process's whole memory map, about
-// 20 ms of work: every 3 s that was most of what the app cost while hidden,
-// every 10 s it is a third of that. The process is never killed for its
-// size: it holds the edits not yet saved.
+// 20 ms of work: every 3 s that was most of what the app cost while hidden;
+// every 20 s it leaves the app idling under 1 % of a core while shown and
+// 0.2 % while hidden. The process is never killed for its size: it holds the
+// edits not yet saved.
 WebKitMemoryPressureSettings* memory_pressure_settings() {
     constexpr guint kMemoryLimitMiB = 384;
-    constexpr double kCheckEverySeconds = 10;
+    constexpr double kCheckEverySeconds = 20;
     WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
     webkit_memory_pressure_settings_set_memory_limit(settings, kMemoryLimitMiB);
     webkit_memory_pressure_settings_set_poll_interval(settings, kCheckEverySeconds);
