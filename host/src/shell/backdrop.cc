@@ -58,8 +58,11 @@ void Backdrop::set_look(const RainLook& look) {
     const bool strips_moved = !m_look || m_look->strips != look.strips;
     if (strips_moved && m_look) invalidate_strips();
     m_look = look;
-    if (band_moved) clear_band();
-    if (strips_moved) invalidate_strips();
+    if (band_moved) {
+        clear_band();
+    } else if (strips_moved) {
+        invalidate_strips();
+    }
     run_if_shown();
 }
 
@@ -76,12 +79,12 @@ void Backdrop::on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer s
 void Backdrop::clear_band() {
     if (m_band) cairo_surface_destroy(m_band);
     m_band = nullptr;
-    m_strip_quiet.assign(m_strip_quiet.size(), 0);
     if (!m_look) return;
     const int height = std::max(0, m_height - m_look->band_top);
     if (m_width <= 0 || height <= 0) return;
     m_band = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_width, height);
     m_fall.band_cleared();
+    invalidate_strips();
 }
 
 gboolean Backdrop::on_shown_changed(GtkWidget*, GdkEvent*, gpointer self) {
@@ -129,6 +132,10 @@ void Backdrop::draw_frame() {
     invalidate_changed_strips(frame);
 }
 
+void Backdrop::queue_strip(const RainStrip& strip) {
+    gtk_widget_queue_draw_area(m_area, strip.x, strip.y, strip.width, strip.height);
+}
+
 // Only a strip that a digit reached lately has pixels the frame changed.
 void Backdrop::invalidate_changed_strips(const RainFrame& frame) {
     const auto& strips = m_look->strips;
@@ -138,19 +145,15 @@ void Backdrop::invalidate_changed_strips(const RainFrame& frame) {
             std::any_of(frame.glyphs.begin(), frame.glyphs.end(),
                         [&](const RainGlyph& g) { return glyph_meets(g, strips[i]); });
         m_strip_quiet[i] = reached ? 0 : m_strip_quiet[i] + 1;
-        if (m_strip_quiet[i] <= kRainFramesToFadeOut) {
-            const RainStrip& strip = strips[i];
-            gtk_widget_queue_draw_area(m_area, strip.x, strip.y, strip.width, strip.height);
-        }
+        if (m_strip_quiet[i] <= kRainFramesToFadeOut) queue_strip(strips[i]);
     }
 }
 
+// Every strip is drawn again, and counts as freshly reached.
 void Backdrop::invalidate_strips() {
-    m_strip_quiet.assign(m_strip_quiet.size(), 0);
+    m_strip_quiet.assign(m_look ? m_look->strips.size() : 0, 0);
     if (!m_look) return;
-    for (const RainStrip& strip : m_look->strips) {
-        gtk_widget_queue_draw_area(m_area, strip.x, strip.y, strip.width, strip.height);
-    }
+    for (const RainStrip& strip : m_look->strips) queue_strip(strip);
 }
 
 gboolean Backdrop::on_draw(GtkWidget*, cairo_t* cr, gpointer self) {

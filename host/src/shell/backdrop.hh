@@ -43,6 +43,7 @@ class Backdrop {
     void clear_band();
     void invalidate_strips();
     void invalidate_changed_strips(const RainFrame& frame);
+    void queue_strip(const RainStrip& strip);
 
     GtkWidget* m_area;
     GtkWidget* m_toplevel = nullptr;
