@@ -138,17 +138,22 @@ export function updateTabs() {
 // another month never lights up rows of the sheet now shown.
 export function updateSelectionUI() {
   drawing.marksDrawn = true;
-  for (const input of document.querySelectorAll('input.selected'))
-    input.classList.remove('selected');
-  const cells = document.querySelectorAll('input[data-cat]');
-  for (const ref of getSelectedCells()) {
-    for (const input of cells) {
-      if (input.dataset.cat !== ref.catId) continue;
-      if (Number(input.dataset.row) !== Number(ref.row)) continue;
-      if (ref.month && input.dataset.month !== ref.month) continue;
-      input.classList.add('selected');
-    }
+  const refs = getSelectedCells();
+  const marked = new Set(
+    refs.length ? document.querySelectorAll(refs.map(cellsOfRow).join(',')) : [],
+  );
+  for (const input of document.querySelectorAll('input.selected')) {
+    if (!marked.has(input)) input.classList.remove('selected');
   }
+  for (const input of marked) input.classList.add('selected');
+}
+
+// The fields of a selected row, found by the engine: a large year draws some
+// twelve thousand fields, too many to walk in script at every focus. Only
+// the marks that change are touched.
+function cellsOfRow(ref) {
+  const month = ref.month ? `[data-month="${CSS.escape(ref.month)}"]` : '';
+  return `input[data-cat="${CSS.escape(String(ref.catId))}"][data-row="${Number(ref.row)}"]${month}`;
 }
 
 // A drawn element acts only while its sheet is the one shown.
@@ -241,10 +246,26 @@ function setText(node, text) {
   if (node.textContent !== text) node.textContent = text;
 }
 
-function showChanged(container, fragment) {
-  const fresh = document.createElement('div');
-  fresh.append(fragment);
-  if (fresh.innerHTML !== container.innerHTML) container.replaceChildren(...fresh.childNodes);
+// A commit repaints only the figures of the bar that changed: the engine
+// paints a frame's changed areas one by one only while they are few, and
+// otherwise the whole box around them, which on a month sheet reaches from
+// the edited row down to the bar. The bar is built again only when its items
+// differ in kind (what is left turning negative, say).
+function showChanged(banner, fragment) {
+  const shown = [...banner.children];
+  const fresh = [...fragment.children];
+  const sameItems =
+    shown.length === fresh.length &&
+    shown.every(
+      (item, i) =>
+        item.className === fresh[i].className &&
+        item.firstChild?.data === fresh[i].firstChild?.data,
+    );
+  if (!sameItems) {
+    banner.replaceChildren(fragment);
+    return;
+  }
+  shown.forEach((item, i) => setText(item.lastElementChild, fresh[i].lastElementChild.textContent));
 }
 
 function buildMonthHeader(month) {
