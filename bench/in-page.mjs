@@ -9,6 +9,11 @@ import { inPage } from '../tests/e2e/ui-page.js';
 // layout and paint, from the frame's start until the next task runs). The
 // wait for the display's next refresh, up to 16.7 ms whatever the page does,
 // is left out.
+//
+// Amounts are typed as keystrokes type them, through the editing command that
+// replaces the cell's selected text. Setting a focused field's value from
+// script instead makes the engine repaint the whole window, a cost no user's
+// typing pays.
 const FRAME_WORK = `
   window.__frameWork = () =>
     new Promise((resolve) =>
@@ -60,7 +65,8 @@ export function commit(app, runs) {
         for (let i = 0; i < 20; i++) {
           const cell = cells[(batch * 20 + i) % cells.length];
           cell.focus();
-          cell.value = String(100 + i) + ',5';
+          cell.select();
+          document.execCommand('insertText', false, String(100 + i) + ',5');
           const t0 = performance.now();
           cell.blur();
           spent += performance.now() - t0;
@@ -121,9 +127,9 @@ export function edits(app, count) {
         const cells = [...document.querySelectorAll('input[data-field="amount"]:not([readonly])')];
         const cell = cells[i % cells.length];
         cell.focus();
-        cell.value = String(i + 1);
+        cell.select();
         // As typed: the first input of a cell takes an undo snapshot.
-        cell.dispatchEvent(new Event('input', { bubbles: true }));
+        document.execCommand('insertText', false, String(i + 1));
         cell.blur();
         if (i % 20 === 0) await new Promise((resolve) => setTimeout(resolve, 0));
       }
@@ -146,7 +152,10 @@ export async function commitToFrame(app, runs) {
     async (store, renderer, _app, runs) => {
       renderer.setView('mar');
       renderer.render();
-      const settle = () => new Promise((resolve) => setTimeout(resolve, 50));
+      // Typing an amount takes longer than the 150 ms in which a focused
+      // field's colours fade in; a commit while they still fade costs about
+      // 10 ms more (bench/levers.md).
+      const settle = () => new Promise((resolve) => setTimeout(resolve, 200));
       // The first ten rows, far from the last shown one.
       const cells = [
         ...document.querySelectorAll('input[data-field="amount"]:not([readonly])'),
@@ -156,7 +165,9 @@ export async function commitToFrame(app, runs) {
         const cell = cells[(i * 7) % cells.length];
         cell.focus();
         await settle();
-        cell.value = String(200 + i) + ',25';
+        document.execCommand('insertText', false, String(200 + i) + ',25');
+        // The keystrokes' own frames come before the commit.
+        await settle();
         const t0 = performance.now();
         cell.blur();
         const spent = performance.now() - t0;

@@ -24,6 +24,9 @@ function homeWith(document, theme = 'light') {
   const home = makeHome();
   const data = path.join(home, 'Library', 'Application Support', 'Slantfors');
   fs.mkdirSync(data, { recursive: true });
+  // A backup folder that is missing puts a failure on the status line, which
+  // changes the window measured.
+  fs.mkdirSync(path.join(home, 'backup'));
   const settings = { backup_path: path.join(home, 'backup'), theme, lastView: 'jan' };
   fs.writeFileSync(path.join(data, 'settings.json'), JSON.stringify(settings));
   fs.writeFileSync(path.join(data, `slantfors-${YEAR}.json`), JSON.stringify(document));
