@@ -116,13 +116,23 @@ export function snapshotAtFull(app, runs) {
   );
 }
 
-/** Types amounts through the cells like a user's commits, across months. */
-export function edits(app, count) {
+/**
+ * Types amounts through the cells like a user's commits, across months. The
+ * edits go in rounds of 200, each well within the driver's script timeout.
+ */
+export async function edits(app, count) {
+  const ROUND = 200;
+  for (let first = 0; first < count; first += ROUND) {
+    await editRound(app, first, Math.min(first + ROUND, count));
+  }
+}
+
+function editRound(app, first, end) {
   return inPage(
     app,
-    async (store, renderer, _app, count) => {
+    async (store, renderer, _app, first, end) => {
       const months = ['jan', 'feb', 'mar', 'apr'];
-      for (let i = 0; i < count; i++) {
+      for (let i = first; i < end; i++) {
         if (i % 50 === 0) renderer.setView(months[(i / 50) % months.length]);
         const cells = [...document.querySelectorAll('input[data-field="amount"]:not([readonly])')];
         const cell = cells[i % cells.length];
@@ -136,7 +146,8 @@ export function edits(app, count) {
       await store.flushPendingSave();
       return true;
     },
-    count,
+    first,
+    end,
   );
 }
 
