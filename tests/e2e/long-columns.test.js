@@ -63,6 +63,12 @@ test('a long column ends up whole, in order and once, with its total', async () 
 
 test('keys and selection marks reach rows drawn later', async () => {
   await waitFor(allDrawn, { message: 'every row' });
+  // As a person does: the sheet is scrolled to the row before it is clicked
+  // (rows out of view are not laid out).
+  await app.script(
+    "document.querySelector(arguments[0]).scrollIntoView({ block: 'center' })",
+    cell('inkomst', 70, 'amount'),
+  );
   await app.click(cell('inkomst', 70, 'amount'));
   await app.press(Key.ARROW_DOWN);
   assert.equal(await app.script('return document.activeElement.dataset.row'), '71');

@@ -169,6 +169,33 @@ describe('month sheet', () => {
     assert.equal(data.months.jan.inkomst[0].date, '');
   });
 
+  // The plain form goes into an amount cell as the press that focuses it
+  // comes, before the focus.
+  test('a press that ends in no focus leaves the amount shown; a press in the cell being edited keeps its text', async () => {
+    const amount = cell('inkomst', 1, 'amount');
+    await enter(app, amount, '2345,5');
+    const shown = await valueOf(app, amount);
+    assert.equal(shown, `2${NBSP}345,5`);
+    // A press the engine does not act on (one sent from script) focuses nothing.
+    const duringPress = await app.script(
+      `const c = document.querySelector(arguments[0]);
+       c.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: 0 }));
+       return [c.value, document.activeElement === c];`,
+      amount,
+    );
+    assert.deepEqual(duringPress, ['2345,5', false], 'the plain form came with the press');
+    await waitFor(async () => (await valueOf(app, amount)) === shown, {
+      message: 'the shown form back',
+    });
+
+    await humanClick(app, amount);
+    await app.typeKeys('77');
+    await humanClick(app, amount);
+    assert.equal(await valueOf(app, amount), '77', 'the typed text stays');
+    await app.press(Key.ENTER);
+    await waitForYear(app, (d) => d.months.jan.inkomst[1].amount === 77, '77 on disk');
+  });
+
   test('double-click edits in place, a fresh click replaces', async () => {
     const desc = cell('mat_tobak', 2, 'desc');
     await enter(app, desc, 'hello world');

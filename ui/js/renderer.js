@@ -601,7 +601,7 @@ function onCellFocus(event) {
   const { field } = cell.dataset;
   const ref = cellRefOf(cell);
   if (field === 'amount') {
-    if (!cell.readOnly) cell.value = rawAmount(entryOf(cell).amount);
+    showPlainAmount(cell);
     if (rowRulesOf(cell).amountFocusSelects) {
       setSelectedCell({ ...ref, field });
       updateSelectionUI();
@@ -638,17 +638,50 @@ function onCellPress(event) {
     cell.setSelectionRange(end, end);
   }
   if (event.button !== 0 || event.defaultPrevented) return;
-  const command = isCommandKey(event);
-  if (!event.shiftKey && !command) return;
+  if (selectRowsByPress(event, cell)) return;
+  // The press goes on to focus the cell. A cell being edited keeps its text.
+  if (document.activeElement !== cell) showPlainAmountBeforeFocus(cell);
+}
+
+function selectRowsByPress(event, cell) {
+  if (!event.shiftKey && !isCommandKey(event)) return false;
   const anchor = getAnchorCell();
   const ref = { ...cellRefOf(cell), field: cell.dataset.field };
-  if (!anchor || !sameColumn(anchor, ref)) return;
+  if (!anchor || !sameColumn(anchor, ref)) return false;
   // Focus and caret stay where they are.
   event.preventDefault();
   selectionPress = cell;
   if (event.shiftKey) setSelectedRange(anchor, ref);
   else addSelectedCell(ref);
   updateSelectionUI();
+  return true;
+}
+
+// An amount is edited in its plain form. Written into a field that already
+// has the focus, a value makes the engine repaint the whole window (some
+// 20 ms a focus, more on a large sheet); written just before the focus comes,
+// it repaints only the field. Focusing writes it too, for the focus that
+// nothing prepared, and only when it differs.
+function showPlainAmount(cell) {
+  if (cell.dataset.field !== 'amount' || cell.readOnly) return false;
+  const plain = rawAmount(entryOf(cell).amount);
+  if (cell.value === plain) return false;
+  cell.value = plain;
+  return true;
+}
+
+// Should the focus not come after all, the cell shows its amount again.
+function showPlainAmountBeforeFocus(cell) {
+  if (!showPlainAmount(cell)) return;
+  setTimeout(() => {
+    if (document.activeElement !== cell) cell.value = amountText(entryOf(cell).amount);
+  }, 0);
+}
+
+function focusCell(cell) {
+  if (!cell) return;
+  showPlainAmountBeforeFocus(cell);
+  cell.focus();
 }
 
 // Outside edit mode a release would undo the selection the focus made.
@@ -894,7 +927,7 @@ function onCellKey(event) {
     const moving = from.row + 1 < MAX_ROWS;
     if (moving) event.preventDefault();
     cell.blur();
-    if (moving) findCell(from.month, { ...from, row: from.row + 1 })?.focus();
+    if (moving) focusCell(findCell(from.month, { ...from, row: from.row + 1 }));
     return;
   }
   const target = keyTarget(from, event);
@@ -904,7 +937,7 @@ function onCellKey(event) {
   // Leave first, so the commit (and any redraw it starts) is done before
   // the target is looked up in the sheet as it then stands.
   cell.blur();
-  findCell(from.month, target)?.focus();
+  focusCell(findCell(from.month, target));
 }
 
 function cellPlace(input) {
