@@ -674,7 +674,7 @@ function showPlainAmount(cell) {
 function showPlainAmountBeforeFocus(cell) {
   if (!showPlainAmount(cell)) return;
   setTimeout(() => {
-    if (document.activeElement !== cell) cell.value = amountText(entryOf(cell).amount);
+    if (document.activeElement !== cell) showStoredAmount(cell);
   }, 0);
 }
 
