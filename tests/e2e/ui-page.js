@@ -78,11 +78,14 @@ export async function enter(app, css, text) {
   await app.press(Key.ENTER);
 }
 
-// Marks the drawn grid so that a later check can tell whether it was rebuilt.
+// Marks the drawn sheet so that a later check can tell whether it was drawn
+// again. A month drawn again may keep its grid and write into it, but every
+// redraw replaces the first element of the content area (a month's heading
+// bar, the savings grid).
 export const markGrid = (app) =>
-  app.script("document.querySelector('.month-grid').dataset.probe = 'same'");
+  app.script("document.querySelector('#content > :first-child').dataset.probe = 'same'");
 export const gridIsSame = (app) =>
-  app.script("return document.querySelector('.month-grid')?.dataset.probe === 'same'");
+  app.script("return document.querySelector('#content > :first-child')?.dataset.probe === 'same'");
 
 /**
  * Runs `body(store, renderer, app, ...args)` in the page with the modules the

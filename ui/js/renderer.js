@@ -8,8 +8,10 @@
 // sheet, rows (one builder for month and savings rows), long columns, cells,
 // savings sheet, year overview, navigation.
 //
-// A redraw throws away every drawn element and builds it again from the
-// document; a commit shows its row, the totals and the summary bar in place.
+// A redraw builds the sheet again from the document; a month drawn over a
+// month with the same columns writes into the fields already drawn instead
+// (see Month drawn in place). A commit shows its row, the totals and the
+// summary bar in place.
 // The cells' behaviour is bound once to the content area (setupSheet), never
 // to each drawn cell. Anything the user typed is put into the page as text
 // (textContent, input values), never as markup.
@@ -51,7 +53,7 @@ import {
   rawAmount,
   textOf,
 } from './calculator.js';
-import { openDatePicker } from './date-picker.js';
+import { isDatePickerOpen, openDatePicker } from './date-picker.js';
 
 // ===========================================================================
 // Render cycle
@@ -96,6 +98,12 @@ export function render() {
   if (!content || !banner) return;
 
   updateTabs();
+  if (currentView !== 'spar' && currentView !== 'tot' && canDrawInPlace(content, data)) {
+    startDrawing({ deferRows: content.scrollTop === 0 });
+    redrawMonthInPlace(content, banner, data, drawnMonth());
+    return;
+  }
+  monthSheet = null;
   const { scrollTop, scrollLeft } = content;
   // A sheet drawn from its top shows its first rows at once and the rest of a
   // long column a moment later; one that must come back to a scrolled place is
@@ -170,27 +178,110 @@ export function renderMonth(container, banner, data, month) {
 
   container.append(buildMonthHeader(month));
   const grid = sheetGrid(`${MONTH_NAMES[month]} ${data.year}`);
-  data.categories.forEach((category, position) => {
-    const header = columnHeader(category.name);
-    header.title = 'Dubbelklicka för att byta namn';
-    header.dataset.catId = category.id;
-    grid.append(
-      buildColumn(MONTH_ROWS, {
-        header,
-        name: category.name,
-        catId: category.id,
-        position,
-        month,
-        entries: own(monthData, category.id),
-        total: summary.catTotals[category.id] ?? 0,
-      }),
-    );
-  });
-  grid.append(buildAddControl());
+  const columns = data.categories.map((category, position) =>
+    buildColumn(MONTH_ROWS, monthColumn(category, position, month, monthData, summary)),
+  );
+  grid.append(...columns, buildAddControl());
   container.append(grid);
+  monthSheet = { grid, columns, names: categoryNames(data) };
 
   banner.replaceChildren(buildSummaryHtml(summary));
   drawDeferredRows();
+}
+
+// What a month column is drawn from.
+function monthColumn(category, position, month, monthData, summary) {
+  const header = columnHeader(category.name);
+  header.title = 'Dubbelklicka för att byta namn';
+  header.dataset.catId = category.id;
+  return {
+    header,
+    name: category.name,
+    catId: category.id,
+    position,
+    month,
+    entries: own(monthData, category.id),
+    total: summary.catTotals[category.id] ?? 0,
+  };
+}
+
+// ===========================================================================
+// Month drawn in place
+//
+// Taking a drawn month apart costs the engine about as much as building it:
+// on a year of twenty columns of two hundred rows, a quarter of a second
+// before the next frame. So a month drawn over a month with the same columns
+// keeps the drawn fields and writes into them only what differs, adding or
+// removing the rows that the column's length changes.
+//
+// Only while nothing in the sheet is in use: a field with the focus, or a
+// date chooser open on a cell, would otherwise carry over to a row of
+// another month. Then the sheet is built anew, and what was typed is
+// dropped, as ever.
+
+// The month sheet drawn: its grid, its columns and the names they were drawn
+// with (id and name of each category, in order); null for any other view.
+let monthSheet = null;
+
+const categoryNames = (data) =>
+  data.categories.map(({ id, name }) => `${id}\n${name}`).join('\n\n');
+
+function canDrawInPlace(content, data) {
+  return (
+    monthSheet !== null &&
+    monthSheet.grid.parentNode === content &&
+    monthSheet.names === categoryNames(data) &&
+    !content.contains(document.activeElement) &&
+    !isDatePickerOpen()
+  );
+}
+
+function redrawMonthInPlace(content, banner, data, month) {
+  const monthData = own(data.months, month);
+  const summary = calcMonthSummary(monthData, data.categories);
+  const { grid, columns } = monthSheet;
+  // The heading bar is replaced, as in every redraw; the fields' marks are
+  // drawn again by whoever draws the selection.
+  content.querySelector('.month-header-bar')?.replaceWith(buildMonthHeader(month));
+  grid.setAttribute('aria-label', `${MONTH_NAMES[month]} ${data.year}`);
+  for (const input of grid.querySelectorAll('input.selected')) input.classList.remove('selected');
+  data.categories.forEach((category, position) => {
+    refillColumn(
+      MONTH_ROWS,
+      columns[position],
+      monthColumn(category, position, month, monthData, summary),
+    );
+  });
+  grid.querySelector('.add-col')?.replaceWith(buildAddControl());
+  showChanged(banner, buildSummaryHtml(summary));
+  drawDeferredRows();
+}
+
+// A drawn column takes the rows of another month: a new heading (a name
+// field may stand in the old one), its fields written where they differ,
+// rows added or removed to the length the column now shows.
+function refillColumn(rules, column, spec) {
+  const list = Array.isArray(spec.entries) ? spec.entries : [];
+  const shownRows = calcVisibleRows(list);
+  shownRowCounts.set(column, shownRows);
+  column.firstElementChild.replaceWith(spec.header);
+  const totalRow = column.lastElementChild;
+  const rows = column.getElementsByClassName('entry-row');
+  if (rows.length > shownRows) {
+    const extra = document.createRange();
+    extra.setStartBefore(rows[shownRows]);
+    extra.setEndBefore(totalRow);
+    extra.deleteContents();
+  }
+  for (let row = 0; row < rows.length; row += 1) {
+    const cells = rows[row].getElementsByTagName('input');
+    for (const cell of cells)
+      if (cell.dataset.month !== spec.month) cell.dataset.month = spec.month;
+    fillRow(rules, cells, list[row] ?? NO_ENTRY, refOf(spec, row));
+  }
+  drawRows(rules, column, list, spec, rows.length, shownRows);
+  setText(totalRow.firstElementChild, formatKr(spec.total));
+  fitAmountColumn(column, list);
 }
 
 // The three items of the summary bar, as nodes (amounts are numbers, but the
@@ -400,20 +491,6 @@ function buildColumn(rules, { header, name, catId, position, month, sparCol, ent
 
   const shownRows = calcVisibleRows(list);
   shownRowCounts.set(column, shownRows);
-  const prototype = rowPrototype({ catId, catIdx: position, month, sparCol });
-  const drawRow = (row) =>
-    buildRow(rules, prototype, list[row] ?? NO_ENTRY, {
-      name,
-      catId,
-      catIdx: position,
-      row,
-      month,
-      sparCol,
-    });
-  const drawnNow =
-    rules.deferRows && drawing.deferRows ? Math.min(shownRows, firstRows()) : shownRows;
-  for (let row = 0; row < drawnNow; row += 1) column.append(drawRow(row));
-
   const totalCell = element('div', 'cat-total', formatKr(total));
   totalCell.dataset.catId = catId;
   totalCell.setAttribute('role', 'gridcell');
@@ -422,11 +499,30 @@ function buildColumn(rules, { header, name, catId, position, month, sparCol, ent
   totalRow.setAttribute('aria-label', `${name}, summa`);
   totalRow.append(totalCell);
   column.append(totalRow);
-  if (drawnNow < shownRows) {
-    drawing.pending.push({ column, total: totalRow, drawRow, next: drawnNow, end: shownRows });
-  }
+  drawRows(rules, column, list, { name, catId, position, month, sparCol }, 0, shownRows);
   fitAmountColumn(column, list);
   return column;
+}
+
+// Adds rows `from` to `end` of a column before its total: the first
+// screenful at once, and in a long column the rest between frames.
+function drawRows(rules, column, list, spec, from, end) {
+  const prototype = rowPrototype({ ...spec, catIdx: spec.position });
+  const drawRow = (row) => buildRow(rules, prototype, list[row] ?? NO_ENTRY, refOf(spec, row));
+  const total = column.lastElementChild;
+  const drawnNow =
+    rules.deferRows && drawing.deferRows ? Math.max(from, Math.min(end, firstRows())) : end;
+  if (from < drawnNow) {
+    const rows = document.createDocumentFragment();
+    for (let row = from; row < drawnNow; row += 1) rows.append(drawRow(row));
+    column.insertBefore(rows, total);
+  }
+  if (drawnNow < end) drawing.pending.push({ column, total, drawRow, next: drawnNow, end });
+}
+
+// The row of a column that the rules and the screen reader's names take.
+function refOf({ name, catId, position, month, sparCol }, row) {
+  return { name, catId, catIdx: position, row, month, sparCol };
 }
 
 // Every row of a column starts as a copy of one prepared row: a copy is one
@@ -459,17 +555,24 @@ function buildRow(rules, prototype, entry, ref) {
     );
   }
 
-  showDate(dateCell, entry.date, rules.dateTitles);
-  descCell.value = textOf(entry.desc);
-  if (rules.templates && isTemplate(ref.catId, ref.row)) descCell.classList.add('template-text');
-  amountCell.value = amountText(entry.amount);
-  if (rules.readOnly(ref)) {
-    amountCell.readOnly = true;
-    amountCell.classList.add('linked');
-  } else if (rules.linked(ref)) {
-    amountCell.classList.add('linked');
-  }
+  fillRow(rules, [dateCell, descCell, amountCell], entry, ref);
   return row;
+}
+
+// Writes an entry into the fields of a drawn row. Only what differs is
+// written: every value written costs the engine a new text in its field.
+function fillRow(rules, [dateCell, descCell, amountCell], entry, ref) {
+  showDate(dateCell, entry.date, rules.dateTitles);
+  setValue(descCell, textOf(entry.desc));
+  descCell.classList.toggle('template-text', rules.templates && isTemplate(ref.catId, ref.row));
+  setValue(amountCell, amountText(entry.amount));
+  const readOnly = rules.readOnly(ref);
+  if (amountCell.readOnly !== readOnly) amountCell.readOnly = readOnly;
+  amountCell.classList.toggle('linked', readOnly || rules.linked(ref));
+}
+
+function setValue(input, text) {
+  if (input.value !== text) input.value = text;
 }
 
 // The parts of a field that every row of its column shares.
@@ -731,9 +834,9 @@ export function showDatePicker(trigger, isoDate, onPick) {
 // date always takes it away, since it would name a date the row no longer has.
 function showDate(dateCell, isoDate, titled) {
   const text = textOf(isoDate);
-  dateCell.value = formatDateShort(text);
+  setValue(dateCell, formatDateShort(text));
   if (text === '') dateCell.removeAttribute('title');
-  else if (titled) dateCell.title = text;
+  else if (titled && dateCell.title !== text) dateCell.title = text;
 }
 
 function amountText(amount) {
