@@ -51,6 +51,66 @@ export async function redraw(app, view, runs) {
   );
 }
 
+/**
+ * Median of `runs` changes of month, January and February in turn, through
+ * the same call a tab's click makes: script time, and that plus the frame.
+ */
+export async function monthChange(app, runs) {
+  await app.script(FRAME_WORK);
+  return inPage(
+    app,
+    async (store, renderer, _app, runs) => {
+      const median = (v) => v.sort((a, b) => a - b)[v.length >> 1];
+      const settle = () => new Promise((resolve) => setTimeout(resolve, 50));
+      const script = [];
+      const painted = [];
+      for (let i = 0; i < runs; i++) {
+        await settle();
+        const t0 = performance.now();
+        renderer.setView(i % 2 ? 'jan' : 'feb');
+        const spent = performance.now() - t0;
+        script.push(spent);
+        painted.push(spent + (await window.__frameWork()));
+      }
+      return { script: median(script), painted: median(painted) };
+    },
+    runs,
+  );
+}
+
+/**
+ * The longest pause between frames after a click into an amount near the top
+ * of March, median over `runs` clicks: the focus, the selection of the text,
+ * and whatever the engine does for them in the rows below.
+ */
+export async function clickPause(app, runs) {
+  const columns = await inPage(app, (store, renderer) => {
+    renderer.setView('mar');
+    return document.querySelectorAll('#content .category-col').length;
+  });
+  const pauses = [];
+  for (let i = 0; i < runs; i++) {
+    await app.script(`
+      window.__pauses = [];
+      const t0 = performance.now();
+      let last = t0;
+      const loop = () => {
+        const now = performance.now();
+        window.__pauses.push(now - last);
+        last = now;
+        if (now - t0 < 1500) requestAnimationFrame(loop);
+      };
+      requestAnimationFrame(loop);`);
+    await app.click(
+      `#content input[data-month="mar"][data-cat-idx="${i % Math.min(columns, 10)}"][data-row="${1 + (i % 3)}"][data-field="amount"]`,
+    );
+    await new Promise((resolve) => setTimeout(resolve, 1700));
+    pauses.push(await app.script('return Math.max(...window.__pauses)'));
+    await app.script('document.activeElement?.blur()');
+  }
+  return pauses.sort((a, b) => a - b)[pauses.length >> 1];
+}
+
 /** Median time of one amount cell's commit (parse, store, totals and banner). */
 export function commit(app, runs) {
   return inPage(

@@ -218,6 +218,23 @@ async function inPage(display) {
           );
         }
       }
+      const change = await page.monthChange(app, 30);
+      record(`month change, ${label} document, script`, change.script, 'ms', 'info', true);
+      record(
+        `month change, ${label} document → next frame`,
+        change.painted,
+        'ms',
+        label === 'default' ? '≤ floor rebuild' : '≤ 100',
+        label === 'large' ? change.painted <= 100 : change.painted <= floorFrame * 1.05,
+      );
+      const pause = await page.clickPause(app, 9);
+      record(
+        `longest pause after a click near a month's top, ${label} document`,
+        pause,
+        'ms',
+        'info',
+        true,
+      );
       const typed = await page.commitToFrame(app, 30);
       record(
         `commit of one amount → next frame, ${label} document`,
