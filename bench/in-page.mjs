@@ -177,6 +177,32 @@ export function snapshotAtFull(app, runs) {
 }
 
 /**
+ * Fills the undo history with `steps` steps, each after a change to one
+ * amount, in the months in turn, as a day of commits would. With `clear`,
+ * empties it instead.
+ */
+export function fillHistory(app, steps, clear = false) {
+  return inPage(
+    app,
+    (store, _renderer, _app, steps, clear) => {
+      if (clear) {
+        store.clearUndoHistory();
+        return 0;
+      }
+      const months = Object.keys(store.getData().months);
+      for (let i = 0; i < steps; i++) {
+        store.snapshot();
+        const column = Object.values(store.getData().months[months[i % months.length]])[0];
+        column[i % column.length].amount += 1;
+      }
+      return steps;
+    },
+    steps,
+    clear,
+  );
+}
+
+/**
  * Types amounts through the cells like a user's commits, across months. The
  * edits go in rounds of 200, each well within the driver's script timeout.
  */

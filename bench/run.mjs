@@ -246,6 +246,13 @@ async function inPage(display) {
       const saveLimit = label === 'default' ? 10 : 80;
       const save = await page.saveRoundTrip(app, 30);
       record(`save round trip, ${label} document`, save, 'ms', `≤ ${saveLimit}`, save <= saveLimit);
+      if (label === 'large') {
+        const before = await settledPss(app.appPid());
+        await page.fillHistory(app, 50);
+        const held = (await settledPss(app.appPid())) - before;
+        await page.fillHistory(app, 0, true);
+        record('PSS held by 50 undo steps, large document', held, 'MiB', 'info', true);
+      }
       if (label === 'default') {
         const commit = await page.commit(app, 400);
         record('commit of one amount cell', commit, 'ms', '≤ 2', commit <= 2);

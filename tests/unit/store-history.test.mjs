@@ -272,6 +272,40 @@ describe('undo and redo', () => {
     );
   });
 
+  test('every step gives back the very text of the document, whatever its fields hold', async () => {
+    await openYear(2026);
+    const data = store.getData();
+    // A month named like the prototype, a field JSON leaves out, text beyond Latin-1.
+    Object.defineProperty(data.months, '__proto__', {
+      value: { inkomst: [{ desc: 'x', amount: 1, date: '' }] },
+      enumerable: true,
+      configurable: true,
+      writable: true,
+    });
+    data.left = undefined;
+    data.note = 'kvitto ✓ € ö';
+    const texts = [documentText()];
+    const edits = [
+      () => (januaryIncome().amount = 7),
+      () => (store.getData().note = 'ändrad'),
+      () => (store.getData().months.feb = 'inte en månad'),
+      () => (store.getData().months = ['inte', 'ett', 'år']),
+    ];
+    for (const edit of edits) {
+      store.snapshot();
+      edit();
+      texts.push(documentText());
+    }
+    for (let step = edits.length - 1; step >= 0; step -= 1) {
+      assert.equal(store.undo(), true);
+      assert.equal(documentText(), texts[step], `undo to step ${step}`);
+    }
+    for (let step = 1; step <= edits.length; step += 1) {
+      assert.equal(store.redo(), true);
+      assert.equal(documentText(), texts[step], `redo to step ${step}`);
+    }
+  });
+
   test('undo leaves a pending save timer running', async () => {
     const host = await openYear(2026);
     store.snapshot();
