@@ -83,10 +83,11 @@ test('first start: choose a folder, STARTA once, the record on disk', async () =
     );
 
     // Started once: one set of tab handlers, so one redraw per tab click.
+    // Every month drawn, anew or in place, gets a new heading bar.
     await app.script(
       `window.drawnSheets = 0;
              new MutationObserver((records) => {
-                 for (const r of records) for (const n of r.addedNodes) if (n.classList?.contains('month-grid')) window.drawnSheets += 1;
+                 for (const r of records) for (const n of r.addedNodes) if (n.classList?.contains('month-header-bar')) window.drawnSheets += 1;
              }).observe(document.getElementById('content'), { childList: true });`,
     );
     await app.click('.tab[data-view="feb"]');

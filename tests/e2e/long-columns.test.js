@@ -72,10 +72,12 @@ test('keys and selection marks reach rows drawn later', async () => {
   await app.click(cell('inkomst', 70, 'amount'));
   await app.press(Key.ARROW_DOWN);
   assert.equal(await app.script('return document.activeElement.dataset.row'), '71');
-  // Rows 100 to 120 are selected while they are still to be drawn.
+  // Rows 100 to 120 are selected while they are still to be drawn. The month
+  // is drawn anew, from another view: drawn over itself, it keeps its rows.
   const drawnAtOnce = await inPage(app, (store, renderer) => {
     document.getElementById('content').scrollTop = 0;
-    renderer.render();
+    renderer.setView('tot');
+    renderer.setView('jan');
     const first = { catId: 'inkomst', row: 100, field: 'amount', month: 'jan' };
     store.setSelectedCell(first);
     store.setSelectedRange(first, { ...first, row: 120 });

@@ -146,16 +146,23 @@ describe('a month drawn over another', () => {
     assert.equal(await valueOf(app, cell('mat_tobak', 2, 'desc')), 'Affären');
   });
 
-  test('a field with the focus is not carried into the other month', async () => {
+  test('a field being typed into loses the focus and its text, as when the sheet is built anew', async () => {
     await showView(app, 'jan');
     await app.click(cell('mat_tobak', 2, 'desc'));
+    await app.typeKeys('ej sparad');
     await app.script("window.__grid = document.querySelector('.month-grid')");
     await inPage(app, (_store, renderer) => renderer.setView('feb'));
     assert.equal(
       await app.script("return window.__grid === document.querySelector('.month-grid')"),
-      false,
-      'the sheet is built anew',
+      true,
+      'drawn in place',
     );
     assert.equal(await app.script('return document.activeElement === document.body'), true);
+    assert.equal(await valueOf(app, cell('mat_tobak', 2, 'desc', 'feb')), 'Affären');
+    assert.equal(
+      await inPage(app, (store) => store.getEntry('mat_tobak', 2, 'jan').desc),
+      'Affären',
+      'nothing typed was committed',
+    );
   });
 });

@@ -99,6 +99,7 @@ export function render() {
 
   updateTabs();
   if (currentView !== 'spar' && currentView !== 'tot' && canDrawInPlace(content, data)) {
+    dropFocusIn(content);
     startDrawing({ deferRows: content.scrollTop === 0 });
     redrawMonthInPlace(content, banner, data, drawnMonth());
     return;
@@ -214,10 +215,9 @@ function monthColumn(category, position, month, monthData, summary) {
 // keeps the drawn fields and writes into them only what differs, adding or
 // removing the rows that the column's length changes.
 //
-// Only while nothing in the sheet is in use: a field with the focus, or a
-// date chooser open on a cell, would otherwise carry over to a row of
-// another month. Then the sheet is built anew, and what was typed is
-// dropped, as ever.
+// As when the sheet is built anew, a field with the focus loses it, and what
+// was typed into it is dropped, not committed. A date chooser open on a cell
+// would carry over to a row of another month: then the sheet is built anew.
 
 // The month sheet drawn: its grid, its columns and the names they were drawn
 // with (id and name of each category, in order); null for any other view.
@@ -231,9 +231,19 @@ function canDrawInPlace(content, data) {
     monthSheet !== null &&
     monthSheet.grid.parentNode === content &&
     monthSheet.names === categoryNames(data) &&
-    !content.contains(document.activeElement) &&
     !isDatePickerOpen()
   );
+}
+
+function dropFocusIn(content) {
+  const focused = document.activeElement;
+  if (!(focused instanceof HTMLElement) || !content.contains(focused)) return;
+  discarding = true;
+  try {
+    focused.blur();
+  } finally {
+    discarding = false;
+  }
 }
 
 function redrawMonthInPlace(content, banner, data, month) {
