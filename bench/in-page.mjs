@@ -178,17 +178,12 @@ export function snapshotAtFull(app, runs) {
 
 /**
  * Fills the undo history with `steps` steps, each after a change to one
- * amount, in the months in turn, as a day of commits would. With `clear`,
- * empties it instead.
+ * amount, in the months in turn, as a day of commits would.
  */
-export function fillHistory(app, steps, clear = false) {
+export function fillHistory(app, steps) {
   return inPage(
     app,
-    (store, _renderer, _app, steps, clear) => {
-      if (clear) {
-        store.clearUndoHistory();
-        return 0;
-      }
+    (store, _renderer, _app, steps) => {
       const months = Object.keys(store.getData().months);
       for (let i = 0; i < steps; i++) {
         store.snapshot();
@@ -198,7 +193,6 @@ export function fillHistory(app, steps, clear = false) {
       return steps;
     },
     steps,
-    clear,
   );
 }
 

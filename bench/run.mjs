@@ -104,6 +104,22 @@ async function memory(display) {
   record('idle PSS, app (process tree)', appPss, 'MiB', 'info', true);
   record('idle PSS, app ÷ floor', appPss / floorPss, 'x', '≤ 0.60', appPss / floorPss <= 0.6);
   await editGrowth();
+  await historyMemory();
+}
+
+// On an app that has done nothing else: an app that has drawn and edited a
+// large year may be freed by the engine's own collection while it is read.
+async function historyMemory() {
+  const app = await launchApp({ home: homeWith(largeDocument(YEAR)), binary: APP });
+  try {
+    await sleep(2000);
+    const before = await settledPss(app.appPid());
+    await page.fillHistory(app, 50);
+    const held = (await settledPss(app.appPid())) - before;
+    record('PSS held by 50 undo steps, large document', held, 'MiB', 'info', true);
+  } finally {
+    await app.quit({ how: 'SIGTERM' });
+  }
 }
 
 // The engine frees memory in its own time: each side of the comparison is the
@@ -246,13 +262,6 @@ async function inPage(display) {
       const saveLimit = label === 'default' ? 10 : 80;
       const save = await page.saveRoundTrip(app, 30);
       record(`save round trip, ${label} document`, save, 'ms', `≤ ${saveLimit}`, save <= saveLimit);
-      if (label === 'large') {
-        const before = await settledPss(app.appPid());
-        await page.fillHistory(app, 50);
-        const held = (await settledPss(app.appPid())) - before;
-        await page.fillHistory(app, 0, true);
-        record('PSS held by 50 undo steps, large document', held, 'MiB', 'info', true);
-      }
       if (label === 'default') {
         const commit = await page.commit(app, 400);
         record('commit of one amount cell', commit, 'ms', '≤ 2', commit <= 2);

@@ -5,8 +5,8 @@
 // draws the result with the functions here.
 //
 // Sections: render cycle (current view, tabs, redraw, selection marks), month
-// sheet, rows (one builder for month and savings rows), long columns, cells,
-// savings sheet, year overview, navigation.
+// sheet, month drawn in place, rows (one builder for month and savings rows),
+// long columns, cells, savings sheet, year overview, navigation.
 //
 // A redraw builds the sheet again from the document; a month drawn over a
 // month with the same columns writes into the fields already drawn instead
