@@ -26,40 +26,24 @@ const FRAME_WORK = `
     );`;
 
 /** Median of `runs` redraws of `view`: script time, and that plus the frame's rendering. */
-export async function redraw(app, view, runs) {
-  await app.script(FRAME_WORK);
-  return inPage(
-    app,
-    async (store, renderer, _app, view, runs) => {
-      renderer.setView(view);
-      const median = (v) => v.sort((a, b) => a - b)[v.length >> 1];
-      const settle = () => new Promise((resolve) => setTimeout(resolve, 50));
-      const script = [];
-      const painted = [];
-      for (let i = 0; i < runs; i++) {
-        await settle();
-        const t0 = performance.now();
-        renderer.render();
-        const spent = performance.now() - t0;
-        script.push(spent);
-        painted.push(spent + (await window.__frameWork()));
-      }
-      return { script: median(script), painted: median(painted) };
-    },
-    view,
-    runs,
-  );
+export function redraw(app, view, runs) {
+  return timedDraws(app, [view], runs);
 }
 
 /**
  * Median of `runs` changes of month, January and February in turn, through
  * the same call a tab's click makes: script time, and that plus the frame.
  */
-export async function monthChange(app, runs) {
+export function monthChange(app, runs) {
+  return timedDraws(app, ['feb', 'jan'], runs);
+}
+
+// Draws `views` in turn, each through setView as a tab's click does.
+async function timedDraws(app, views, runs) {
   await app.script(FRAME_WORK);
   return inPage(
     app,
-    async (store, renderer, _app, runs) => {
+    async (store, renderer, _app, views, runs) => {
       const median = (v) => v.sort((a, b) => a - b)[v.length >> 1];
       const settle = () => new Promise((resolve) => setTimeout(resolve, 50));
       const script = [];
@@ -67,13 +51,14 @@ export async function monthChange(app, runs) {
       for (let i = 0; i < runs; i++) {
         await settle();
         const t0 = performance.now();
-        renderer.setView(i % 2 ? 'jan' : 'feb');
+        renderer.setView(views[i % views.length]);
         const spent = performance.now() - t0;
         script.push(spent);
         painted.push(spent + (await window.__frameWork()));
       }
       return { script: median(script), painted: median(painted) };
     },
+    views,
     runs,
   );
 }
