@@ -14,11 +14,16 @@ import { inPage } from '../tests/e2e/ui-page.js';
 // replaces the cell's selected text. Setting a focused field's value from
 // script instead makes the engine repaint the whole window, a cost no user's
 // typing pays.
+//
+// "→ frame begins" is the time from the change's start to the first frame's
+// start: what the engine does before it (and the refresh's wait) included,
+// the frame's own rendering left out.
 const FRAME_WORK = `
-  window.__frameWork = () =>
+  window.__frameWork = (begun = () => {}) =>
     new Promise((resolve) =>
       requestAnimationFrame(() => {
         const start = performance.now();
+        begun(start);
         const channel = new MessageChannel();
         channel.port1.onmessage = () => resolve(performance.now() - start);
         channel.port2.postMessage(0);
@@ -48,15 +53,16 @@ async function timedDraws(app, views, runs) {
       const settle = () => new Promise((resolve) => setTimeout(resolve, 50));
       const script = [];
       const painted = [];
+      const begun = [];
       for (let i = 0; i < runs; i++) {
         await settle();
         const t0 = performance.now();
         renderer.setView(views[i % views.length]);
         const spent = performance.now() - t0;
         script.push(spent);
-        painted.push(spent + (await window.__frameWork()));
+        painted.push(spent + (await window.__frameWork((start) => begun.push(start - t0))));
       }
-      return { script: median(script), painted: median(painted) };
+      return { script: median(script), painted: median(painted), begun: median(begun) };
     },
     views,
     runs,

@@ -243,6 +243,7 @@ async function inPage(display) {
         label === 'default' ? '≤ floor rebuild' : '≤ 100',
         label === 'large' ? change.painted <= 100 : change.painted <= floorFrame * 1.05,
       );
+      record(`month change, ${label} document → frame begins`, change.begun, 'ms', 'info', true);
       const pause = await page.clickPause(app, 9);
       record(
         `longest pause after a click near a month's top, ${label} document`,

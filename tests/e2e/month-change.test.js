@@ -19,7 +19,7 @@ import {
 const date = (month, day) => `${YEAR}-${month}-${String(day).padStart(2, '0')}`;
 
 // January: a long column with dates and one wide amount, a dated food row.
-// February: the long column short, the food row undated, another column long.
+// February: the long column shorter, the food row undated, another column long.
 const rows = [
   ...Array.from({ length: 60 }, (_, row) => [
     'jan',
@@ -32,7 +32,7 @@ const rows = [
     },
   ]),
   ['jan', 'mat_tobak', 2, { desc: 'Affären', amount: 250, date: date('01', 5) }],
-  ...Array.from({ length: 8 }, (_, row) => [
+  ...Array.from({ length: 50 }, (_, row) => [
     'feb',
     'inkomst',
     row,
@@ -72,14 +72,20 @@ const drawnSheet = () =>
     return lines;
   });
 
-// Long columns get their later rows between frames: the sheet is compared
-// once the number of fields has stopped changing.
+// Long columns get their later rows between frames, drawn or written over:
+// the sheet is compared once the number of fields has stopped changing and
+// every field names the month shown.
 async function settled() {
   let last = -1;
   await waitFor(
     async () => {
-      const count = await app.script("return document.querySelectorAll('#content input').length");
-      const still = count === last;
+      const [count, stale] = await app.script(`
+        const month = document.querySelector('.tab.active').dataset.view;
+        return [
+          document.querySelectorAll('#content input').length,
+          document.querySelectorAll(\`#content input[data-month]:not([data-month="\${month}"])\`).length,
+        ];`);
+      const still = count === last && stale === 0;
       last = count;
       return still;
     },
@@ -116,6 +122,31 @@ describe('a month drawn over another', () => {
       assert.deepEqual(inPlace, anew, `${month} drawn in place`);
     }
     assert.equal(await valueOf(app, cell('mat_tobak', 2, 'amount', 'feb')), '75,25');
+  });
+
+  test('rows still to be written over keep the month before and take no press', async () => {
+    await showView(app, 'jan');
+    await settled();
+    const seen = await inPage(app, (store, renderer) => {
+      renderer.setView('feb');
+      const fields = [...document.querySelectorAll('#content input[data-cat="inkomst"]')];
+      const stale = fields.filter((field) => field.dataset.month === 'jan');
+      const wrong = fields.filter((field) => {
+        if (field.dataset.month !== 'feb') return false;
+        const entry = store.getEntry('inkomst', Number(field.dataset.row), 'feb');
+        const shown = { desc: entry?.desc ?? '', amount: entry?.amount ? '10' : '' };
+        return field.dataset.field in shown && field.value !== shown[field.dataset.field];
+      });
+      return {
+        stale: stale.length,
+        wrong: wrong.length,
+        live: stale.filter((field) => renderer.sheetCellOf(field) !== null).length,
+      };
+    });
+    assert.ok(seen.stale > 0, 'the long column is written over between frames');
+    assert.equal(seen.live, 0, 'a row still to be written over takes no press');
+    assert.equal(seen.wrong, 0, 'a field that names February shows February');
+    await settled();
   });
 
   test('links, templates and selection marks come and go as in a sheet drawn anew', async () => {

@@ -165,9 +165,13 @@ function cellsOfRow(ref) {
   return `input[data-cat="${CSS.escape(String(ref.catId))}"][data-row="${Number(ref.row)}"]${month}`;
 }
 
-// A drawn element acts only while its sheet is the one shown.
+// A drawn element acts only while its sheet is the one shown. A row of a
+// month sheet that still holds the month shown before (see Month drawn in
+// place) is not yet part of the month shown.
 export function isLive(element) {
-  return !discarding && element.isConnected;
+  if (discarding || !element.isConnected) return false;
+  const month = element.dataset?.month;
+  return month === undefined || month === drawnMonth();
 }
 
 // ===========================================================================
@@ -184,7 +188,7 @@ export function renderMonth(container, banner, data, month) {
   );
   grid.append(...columns, buildAddControl());
   container.append(grid);
-  monthSheet = { grid, columns, names: categoryNames(data) };
+  monthSheet = { grid, columns, names: categoryNames(data), month };
 
   banner.replaceChildren(buildSummaryHtml(summary));
   drawDeferredRows();
@@ -215,12 +219,19 @@ function monthColumn(category, position, month, monthData, summary) {
 // keeps the drawn fields and writes into them only what differs, adding or
 // removing the rows that the column's length changes.
 //
+// Another month's rows take the new month's entries like a long column's
+// rows are drawn: the first screenful at once, the rest between frames.
+// Until it is written over, a row keeps the month it shows in its fields'
+// names, so nothing looking for a row of the new month finds it, and it takes
+// no press or key (isLive): it counts as a row still to be drawn.
+//
 // As when the sheet is built anew, a field with the focus loses it, and what
 // was typed into it is dropped, not committed. A date chooser open on a cell
 // would carry over to a row of another month: then the sheet is built anew.
 
-// The month sheet drawn: its grid, its columns and the names they were drawn
-// with (id and name of each category, in order); null for any other view.
+// The month sheet drawn: its grid, its columns, the names they were drawn
+// with (id and name of each category, in order) and its month; null for any
+// other view.
 let monthSheet = null;
 
 const categoryNames = (data) =>
@@ -250,6 +261,8 @@ function redrawMonthInPlace(content, banner, data, month) {
   const monthData = own(data.months, month);
   const summary = calcMonthSummary(monthData, data.categories);
   const { grid, columns } = monthSheet;
+  const otherMonth = monthSheet.month !== month;
+  monthSheet.month = month;
   // The heading bar is replaced, as in every redraw; the fields' marks are
   // drawn again by whoever draws the selection.
   content.querySelector('.month-header-bar')?.replaceWith(buildMonthHeader(month));
@@ -260,6 +273,7 @@ function redrawMonthInPlace(content, banner, data, month) {
       MONTH_ROWS,
       columns[position],
       monthColumn(category, position, month, monthData, summary),
+      otherMonth,
     );
   });
   grid.querySelector('.add-col')?.replaceWith(buildAddControl());
@@ -267,10 +281,11 @@ function redrawMonthInPlace(content, banner, data, month) {
   drawDeferredRows();
 }
 
-// A drawn column takes the rows of another month: a new heading (a name
-// field may stand in the old one), its fields written where they differ,
-// rows added or removed to the length the column now shows.
-function refillColumn(rules, column, spec) {
+// A drawn column takes the rows of a month: a new heading (a name field may
+// stand in the old one), its fields written where they differ, rows added or
+// removed to the length the column now shows. The rows of another month are
+// written over like rows drawn: a long column's later ones between frames.
+function refillColumn(rules, column, spec, otherMonth) {
   const list = Array.isArray(spec.entries) ? spec.entries : [];
   const shownRows = calcVisibleRows(list);
   shownRowCounts.set(column, shownRows);
@@ -283,15 +298,26 @@ function refillColumn(rules, column, spec) {
     extra.setEndBefore(totalRow);
     extra.deleteContents();
   }
-  for (let row = 0; row < rows.length; row += 1) {
-    const cells = rows[row].getElementsByTagName('input');
-    for (const cell of cells)
-      if (cell.dataset.month !== spec.month) cell.dataset.month = spec.month;
-    fillRow(rules, cells, list[row] ?? NO_ENTRY, refOf(spec, row));
-  }
-  drawRows(rules, column, list, spec, rows.length, shownRows);
+  const kept = rows.length;
+  const refill = (from, to) => {
+    for (let row = from; row < to; row += 1) {
+      refillRow(rules, rows[row], spec, list[row] ?? NO_ENTRY, refOf(spec, row));
+    }
+  };
+  const refilledNow = otherMonth && deferring(rules) ? Math.min(kept, firstRows()) : kept;
+  refill(0, refilledNow);
+  if (refilledNow < kept) drawing.pending.push({ next: refilledNow, end: kept, run: refill });
+  drawRows(rules, column, list, spec, kept, shownRows);
   setText(totalRow.firstElementChild, formatKr(spec.total));
   fitAmountColumn(column, list);
+}
+
+function refillRow(rules, row, spec, entry, ref) {
+  const cells = row.getElementsByTagName('input');
+  for (const cell of cells) {
+    if (cell.getAttribute('data-month') !== spec.month) cell.dataset.month = spec.month;
+  }
+  fillRow(rules, cells, entry, ref);
 }
 
 // The three items of the summary bar, as nodes (amounts are numbers, but the
@@ -520,14 +546,21 @@ function drawRows(rules, column, list, spec, from, end) {
   const prototype = rowPrototype({ ...spec, catIdx: spec.position });
   const drawRow = (row) => buildRow(rules, prototype, list[row] ?? NO_ENTRY, refOf(spec, row));
   const total = column.lastElementChild;
-  const drawnNow =
-    rules.deferRows && drawing.deferRows ? Math.max(from, Math.min(end, firstRows())) : end;
-  if (from < drawnNow) {
+  const draw = (first, to) => {
     const rows = document.createDocumentFragment();
-    for (let row = from; row < drawnNow; row += 1) rows.append(drawRow(row));
+    for (let row = first; row < to; row += 1) rows.append(drawRow(row));
     column.insertBefore(rows, total);
+  };
+  const drawnNow = deferring(rules) ? Math.max(from, Math.min(end, firstRows())) : end;
+  if (from < drawnNow) draw(from, drawnNow);
+  if (drawnNow < end) {
+    drawing.pending.push({ next: drawnNow, end, run: draw, done: () => fitAmountColumn(column) });
   }
-  if (drawnNow < end) drawing.pending.push({ column, total, drawRow, next: drawnNow, end });
+}
+
+// Whether this drawing leaves a long column's later rows for between frames.
+function deferring(rules) {
+  return rules.deferRows && drawing.deferRows;
 }
 
 // The row of a column that the rules and the screen reader's names take.
@@ -604,8 +637,9 @@ function makeCell(kind, field, { catId, catIdx, month, sparCol }) {
 //
 // Building a text field costs the engine several microseconds, so a month of
 // twenty columns of two hundred rows would hold up its first frame for most
-// of a second. Rows past the first screenful are added in slices between
-// frames instead; a newer redraw drops what an older one had left to add.
+// of a second. Rows past the first screenful are added (or written over with
+// another month's entries) in slices between frames instead; a newer redraw
+// drops what an older one had left to do.
 
 const ROWS_PER_SLICE = 400;
 // The height of an entry row in pixels.
@@ -629,16 +663,13 @@ function drawDeferredRows() {
     let budget = ROWS_PER_SLICE;
     while (budget > 0 && pending.length > 0) {
       const job = pending[0];
-      const rows = document.createDocumentFragment();
-      while (budget > 0 && job.next < job.end) {
-        rows.append(job.drawRow(job.next));
-        job.next += 1;
-        budget -= 1;
-      }
-      job.column.insertBefore(rows, job.total);
+      const to = Math.min(job.end, job.next + budget);
+      job.run(job.next, to);
+      budget -= to - job.next;
+      job.next = to;
       if (job.next === job.end) {
         pending.shift();
-        fitAmountColumn(job.column);
+        job.done?.();
       }
     }
     // Rows that arrive once the marks have been drawn for this sheet carry them
@@ -646,7 +677,8 @@ function drawDeferredRows() {
     if (drawing.marksDrawn) updateSelectionUI();
     if (pending.length > 0) setTimeout(slice, 0);
   };
-  setTimeout(slice, 0);
+  // The first slice waits for the frame that shows the first screenful.
+  requestAnimationFrame(() => setTimeout(slice, 0));
 }
 
 // ===========================================================================
