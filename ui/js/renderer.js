@@ -285,11 +285,11 @@ function redrawMonthInPlace(content, banner, data, month) {
 // stand in the old one), its fields written where they differ, rows added or
 // removed to the length the column now shows. The rows of another month are
 // written over like rows drawn: a long column's later ones between frames.
-function refillColumn(rules, column, spec, otherMonth) {
-  const list = Array.isArray(spec.entries) ? spec.entries : [];
+function refillColumn(rules, column, source, otherMonth) {
+  const list = Array.isArray(source.entries) ? source.entries : [];
   const shownRows = calcVisibleRows(list);
   shownRowCounts.set(column, shownRows);
-  column.firstElementChild.replaceWith(spec.header);
+  column.firstElementChild.replaceWith(source.header);
   const totalRow = column.lastElementChild;
   const rows = column.getElementsByClassName('entry-row');
   if (rows.length > shownRows) {
@@ -301,21 +301,21 @@ function refillColumn(rules, column, spec, otherMonth) {
   const kept = rows.length;
   const refill = (from, to) => {
     for (let row = from; row < to; row += 1) {
-      refillRow(rules, rows[row], spec, list[row] ?? NO_ENTRY, refOf(spec, row));
+      refillRow(rules, rows[row], source, list[row] ?? NO_ENTRY, refOf(source, row));
     }
   };
   const refilledNow = otherMonth && deferring(rules) ? Math.min(kept, firstRows()) : kept;
   refill(0, refilledNow);
   if (refilledNow < kept) drawing.pending.push({ next: refilledNow, end: kept, run: refill });
-  drawRows(rules, column, list, spec, kept, shownRows);
-  setText(totalRow.firstElementChild, formatKr(spec.total));
+  drawRows(rules, column, list, source, kept, shownRows);
+  setText(totalRow.firstElementChild, formatKr(source.total));
   fitAmountColumn(column, list);
 }
 
-function refillRow(rules, row, spec, entry, ref) {
+function refillRow(rules, row, source, entry, ref) {
   const cells = row.getElementsByTagName('input');
   for (const cell of cells) {
-    if (cell.getAttribute('data-month') !== spec.month) cell.dataset.month = spec.month;
+    if (cell.getAttribute('data-month') !== source.month) cell.dataset.month = source.month;
   }
   fillRow(rules, cells, entry, ref);
 }
@@ -542,9 +542,9 @@ function buildColumn(rules, { header, name, catId, position, month, sparCol, ent
 
 // Adds rows `from` to `end` of a column before its total: the first
 // screenful at once, and in a long column the rest between frames.
-function drawRows(rules, column, list, spec, from, end) {
-  const prototype = rowPrototype({ ...spec, catIdx: spec.position });
-  const drawRow = (row) => buildRow(rules, prototype, list[row] ?? NO_ENTRY, refOf(spec, row));
+function drawRows(rules, column, list, source, from, end) {
+  const prototype = rowPrototype({ ...source, catIdx: source.position });
+  const drawRow = (row) => buildRow(rules, prototype, list[row] ?? NO_ENTRY, refOf(source, row));
   const total = column.lastElementChild;
   const draw = (first, to) => {
     const rows = document.createDocumentFragment();
