@@ -532,16 +532,17 @@ function stepHistory(from, to) {
 // same part of the step before keeps that step's text, so that fifty steps
 // of a large year hold a month they did not change once, not fifty times.
 function historyStep(data, before) {
-  return textParts(data, before, (key) => key === 'months');
+  return textParts(data, before, 'months');
 }
 
-function textParts(object, before, splits) {
+// `split` names the field whose own fields are parts of their own.
+function textParts(object, before, split = null) {
   const earlier = new Map(Array.isArray(before) ? before : []);
   const parts = [];
   for (const key of Object.keys(object)) {
     const value = object[key];
-    if (splits(key) && isRecord(value)) {
-      parts.push([key, textParts(value, earlier.get(key), () => false)]);
+    if (key === split && isRecord(value)) {
+      parts.push([key, textParts(value, earlier.get(key))]);
       continue;
     }
     // What JSON leaves out of an object (an undefined field) stays out.
