@@ -12,6 +12,7 @@ import {
   homeWithYears,
   inPage,
   readClipboard,
+  readPrimary,
   readYear,
   selectRows,
   textOf,
@@ -69,6 +70,37 @@ describe('clipboard and global keys', () => {
     await waitFor(async () => (await readClipboard(app)) === 'Gammalt', {
       message: 'the field text copied by the web view',
     });
+  });
+
+  test('a click into a field offers its text alone as the primary selection', async () => {
+    await app.click(cell('fasta_utgifter', 2, 'desc'));
+    await waitFor(async () => (await readPrimary(app)) === 'El', {
+      message: 'the field text as the primary selection',
+    });
+    // The engine writes markup from the field onwards; the fields after it
+    // in the page stay out of it.
+    const markup = await readPrimary(app, 'text/html');
+    assert.match(markup, />El</);
+    assert.equal(markup.match(/<input/g)?.length, 1, 'inputs in the primary selection markup');
+  });
+
+  test('the engine holds no text undo of a field a moment after its typing', async () => {
+    await app.click(cell('fasta_utgifter', 10, 'desc'));
+    // Typed and read back in one go, before anything could have emptied it.
+    const heldAfterTyping = await app.script(`
+      document.execCommand('insertText', false, 'Kaffe');
+      return document.queryCommandEnabled('undo');`);
+    assert.equal(heldAfterTyping, true, 'the engine keeps a step for the typing');
+    await waitFor(() => app.script(`return !document.queryCommandEnabled('undo')`), {
+      message: 'the engine’s text undo emptied',
+    });
+    assert.equal(await valueOf(app, cell('fasta_utgifter', 10, 'desc')), 'Kaffe');
+    await app.press(Key.ENTER);
+    await waitForYear(
+      app,
+      (d) => d.months.jan.fasta_utgifter[10]?.desc === 'Kaffe',
+      'the description',
+    );
   });
 
   test('five spreadsheet lines pasted downwards, taken back by one undo', async () => {

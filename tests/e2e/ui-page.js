@@ -149,9 +149,20 @@ export const hostEvent = (app, name) =>
 // ---- the X clipboard ---------------------------------------------------------
 
 export async function readClipboard(app) {
-  const { stdout } = await run('xclip', ['-selection', 'clipboard', '-o'], {
-    env: { ...process.env, DISPLAY: app.env.DISPLAY },
-  });
+  return readSelection(app, 'clipboard');
+}
+
+/** What the X primary selection offers as `target` (text by default). */
+export function readPrimary(app, target) {
+  return readSelection(app, 'primary', target);
+}
+
+async function readSelection(app, selection, target) {
+  const { stdout } = await run(
+    'xclip',
+    ['-selection', selection, ...(target ? ['-t', target] : []), '-o'],
+    { env: { ...process.env, DISPLAY: app.env.DISPLAY }, maxBuffer: 64 << 20 },
+  );
   return stdout;
 }
 

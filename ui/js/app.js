@@ -765,6 +765,7 @@ function setupGlobalHandlers() {
   setupClickClearHandler();
   setupPasteHandler();
   setupUndoKeys();
+  setupEngineUndoRelease();
   setupCellSnapshotHandler();
 }
 
@@ -840,6 +841,28 @@ function setupUndoKeys() {
     },
     true,
   );
+}
+
+// Since those keys never reach it, the engine's own text undo serves nothing
+// here; yet it keeps a step for every field typed into (some 2 KB each, with
+// the text it replaced) for as long as the page lives. Only a new frame's
+// first load empties that list, so a second after typing a frame is made and
+// dropped again.
+const ENGINE_UNDO_RELEASE_MS = 1000;
+let engineUndoRelease = null;
+
+function setupEngineUndoRelease() {
+  document.addEventListener('input', () => {
+    engineUndoRelease ??= setTimeout(releaseEngineUndo, ENGINE_UNDO_RELEASE_MS);
+  });
+}
+
+function releaseEngineUndo() {
+  engineUndoRelease = null;
+  const frame = document.createElement('iframe');
+  frame.hidden = true;
+  document.body.append(frame);
+  frame.remove();
 }
 
 // A cell writes into the document only when it commits, so the snapshot at
