@@ -187,15 +187,23 @@ export function fillHistory(app, steps) {
   );
 }
 
+// How many edits each app has had: the numbering goes on from there, so that
+// every edit types a value its cell does not hold yet. (Begun again at zero,
+// later calls typed the very values already there, and committed nothing.)
+const editsDone = new WeakMap();
+
 /**
  * Types amounts through the cells like a user's commits, across months. The
  * edits go in rounds of 200, each well within the driver's script timeout.
  */
 export async function edits(app, count) {
   const ROUND = 200;
-  for (let first = 0; first < count; first += ROUND) {
-    await editRound(app, first, Math.min(first + ROUND, count));
+  const start = editsDone.get(app) ?? 0;
+  const end = start + count;
+  for (let first = start; first < end; first += ROUND) {
+    await editRound(app, first, Math.min(first + ROUND, end));
   }
+  editsDone.set(app, end);
 }
 
 function editRound(app, first, end) {
@@ -220,6 +228,43 @@ function editRound(app, first, end) {
     first,
     end,
   );
+}
+
+/**
+ * Puts a bare page of `count` plain fields in place of the app's page, in the
+ * same web view: the engine's own share of what typing costs, with none of
+ * the app's script, styles or undo.
+ */
+export async function bareFields(app, count) {
+  await app.script(
+    `document.open();
+     document.write('<!doctype html><body>' + '<input>'.repeat(arguments[0]) + '</body>');
+     document.close();`,
+    count,
+  );
+}
+
+/** Types into the bare page's fields as `edits` types into the app's cells. */
+export async function bareEdits(app, count) {
+  const ROUND = 200;
+  for (let first = 0; first < count; first += ROUND) {
+    await app.script(
+      `return (async (first, end) => {
+         const fields = document.querySelectorAll('input');
+         for (let i = first; i < end; i++) {
+           const field = fields[i % fields.length];
+           field.focus();
+           field.select();
+           document.execCommand('insertText', false, String(i + 1));
+           field.blur();
+           if (i % 20 === 0) await new Promise((resolve) => setTimeout(resolve, 0));
+         }
+         return true;
+       })(arguments[0], arguments[1])`,
+      first,
+      Math.min(first + ROUND, count),
+    );
+  }
 }
 
 /**

@@ -104,7 +104,39 @@ async function memory(display) {
   record('idle PSS, app (process tree)', appPss, 'MiB', 'info', true);
   record('idle PSS, app ÷ floor', appPss / floorPss, 'x', '≤ 0.60', appPss / floorPss <= 0.6);
   await editGrowth();
+  await bareEditGrowth();
   await historyMemory();
+}
+
+// The engine alone under the same typing: a page of plain fields in the same
+// web view. What it grows by is below anything the app's page can reach.
+async function bareEditGrowth() {
+  const app = await launchApp({ home: homeWith(defaultDocument(YEAR)), binary: APP });
+  try {
+    await sleep(2000);
+    await page.bareFields(app, 150);
+    const atStart = await settledPss(app.appPid());
+    await page.bareEdits(app, 2000);
+    const at2000 = await settledPss(app.appPid());
+    record(
+      'PSS growth after 2000 edits, bare page of fields',
+      at2000 - atStart,
+      'MiB',
+      'reference',
+      true,
+    );
+    await page.bareEdits(app, 2000);
+    const further = (await settledPss(app.appPid())) - at2000;
+    record(
+      'PSS growth from 2000 to 4000 edits, bare page of fields',
+      further,
+      'MiB',
+      'reference',
+      true,
+    );
+  } finally {
+    await app.quit({ how: 'SIGTERM' });
+  }
 }
 
 // On an app that has done nothing else: an app that has drawn and edited a
