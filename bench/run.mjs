@@ -109,7 +109,8 @@ async function memory(display) {
 }
 
 // The engine alone under the same typing: a page of plain fields in the same
-// web view. What it grows by is below anything the app's page can reach.
+// web view, which keeps every typing's undo step (the app's page empties
+// them). The difference from the rows above is what the app's page adds.
 async function bareEditGrowth() {
   const app = await launchApp({ home: homeWith(defaultDocument(YEAR)), binary: APP });
   try {
