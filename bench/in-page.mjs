@@ -188,22 +188,25 @@ export function fillHistory(app, steps) {
 }
 
 // How many edits each app has had: the numbering goes on from there, so that
-// every edit types a value its cell does not hold yet. (Begun again at zero,
+// every edit types a value its field does not hold yet. (Begun again at zero,
 // later calls typed the very values already there, and committed nothing.)
 const editsDone = new WeakMap();
 
-/**
- * Types amounts through the cells like a user's commits, across months. The
- * edits go in rounds of 200, each well within the driver's script timeout.
- */
-export async function edits(app, count) {
+// Runs `count` more edits of `app` through `round(app, first, end)`, in
+// rounds of 200, each well within the driver's script timeout.
+async function inRounds(app, count, round) {
   const ROUND = 200;
   const start = editsDone.get(app) ?? 0;
   const end = start + count;
   for (let first = start; first < end; first += ROUND) {
-    await editRound(app, first, Math.min(first + ROUND, end));
+    await round(app, first, Math.min(first + ROUND, end));
   }
   editsDone.set(app, end);
+}
+
+/** Types amounts through the cells like a user's commits, across months. */
+export function edits(app, count) {
+  return inRounds(app, count, editRound);
 }
 
 function editRound(app, first, end) {
@@ -245,26 +248,27 @@ export async function bareFields(app, count) {
 }
 
 /** Types into the bare page's fields as `edits` types into the app's cells. */
-export async function bareEdits(app, count) {
-  const ROUND = 200;
-  for (let first = 0; first < count; first += ROUND) {
-    await app.script(
-      `return (async (first, end) => {
-         const fields = document.querySelectorAll('input');
-         for (let i = first; i < end; i++) {
-           const field = fields[i % fields.length];
-           field.focus();
-           field.select();
-           document.execCommand('insertText', false, String(i + 1));
-           field.blur();
-           if (i % 20 === 0) await new Promise((resolve) => setTimeout(resolve, 0));
-         }
-         return true;
-       })(arguments[0], arguments[1])`,
-      first,
-      Math.min(first + ROUND, count),
-    );
-  }
+export function bareEdits(app, count) {
+  return inRounds(app, count, bareRound);
+}
+
+function bareRound(app, first, end) {
+  return app.script(
+    `return (async (first, end) => {
+       const fields = document.querySelectorAll('input');
+       for (let i = first; i < end; i++) {
+         const field = fields[i % fields.length];
+         field.focus();
+         field.select();
+         document.execCommand('insertText', false, String(i + 1));
+         field.blur();
+         if (i % 20 === 0) await new Promise((resolve) => setTimeout(resolve, 0));
+       }
+       return true;
+     })(arguments[0], arguments[1])`,
+    first,
+    end,
+  );
 }
 
 /**

@@ -547,7 +547,8 @@ function textParts(object, before, split = null) {
     }
     // What JSON leaves out of an object (an undefined field) stays out.
     const text = JSON.stringify(value);
-    if (text !== undefined) parts.push([key, text === earlier.get(key) ? earlier.get(key) : text]);
+    const previous = earlier.get(key);
+    if (text !== undefined) parts.push([key, text === previous ? previous : text]);
   }
   return parts;
 }
