@@ -54,6 +54,7 @@ import {
   textOf,
 } from './calculator.js';
 import { isDatePickerOpen, openDatePicker } from './date-picker.js';
+import { fieldAt, fieldsOfRow } from './drawn-fields.js';
 
 // ===========================================================================
 // Render cycle
@@ -144,25 +145,15 @@ export function updateTabs() {
 
 // Marks all three cells of every selected row. A reference that names a
 // month marks only cells of that month, so a selection left behind in
-// another month never lights up rows of the sheet now shown.
+// another month never lights up rows of the sheet now shown. Only the marks
+// that change are touched.
 export function updateSelectionUI() {
   drawing.marksDrawn = true;
-  const refs = getSelectedCells();
-  const marked = new Set(
-    refs.length ? document.querySelectorAll(refs.map(cellsOfRow).join(',')) : [],
-  );
+  const marked = new Set(getSelectedCells().flatMap(fieldsOfRow));
   for (const input of document.querySelectorAll('input.selected')) {
     if (!marked.has(input)) input.classList.remove('selected');
   }
   for (const input of marked) input.classList.add('selected');
-}
-
-// The fields of a selected row, found by the engine: a large year draws some
-// twelve thousand fields, too many to walk in script at every focus. Only
-// the marks that change are touched.
-function cellsOfRow(ref) {
-  const month = ref.month ? `[data-month="${CSS.escape(ref.month)}"]` : '';
-  return `input[data-cat="${CSS.escape(String(ref.catId))}"][data-row="${Number(ref.row)}"]${month}`;
 }
 
 // A drawn element acts only while its sheet is the one shown. A row of a
@@ -1072,17 +1063,17 @@ function onCellKey(event) {
     const moving = from.row + 1 < MAX_ROWS;
     if (moving) event.preventDefault();
     cell.blur();
-    if (moving) focusCell(findCell(from.month, { ...from, row: from.row + 1 }));
+    if (moving) focusCell(fieldAt(from.month, { ...from, row: from.row + 1 }));
     return;
   }
   const target = keyTarget(from, event);
   if (target === undefined) return;
   event.preventDefault();
-  if (target === null || !findCell(from.month, target)) return;
+  if (target === null || !fieldAt(from.month, target)) return;
   // Leave first, so the commit (and any redraw it starts) is done before
   // the target is looked up in the sheet as it then stands.
   cell.blur();
-  focusCell(findCell(from.month, target));
+  focusCell(fieldAt(from.month, target));
 }
 
 function cellPlace(input) {
@@ -1095,12 +1086,4 @@ function cellPlace(input) {
     row: Number(input.dataset.row),
     lastCol: columns - 1,
   };
-}
-
-function findCell(month, { field, col, row }) {
-  if (row < 0 || col < 0) return null;
-  const sheet = month ? `[data-month="${CSS.escape(month)}"]` : ':not([data-month])';
-  return document.querySelector(
-    `#content input[data-cat-idx="${col}"][data-row="${row}"][data-field="${CSS.escape(field)}"]${sheet}`,
-  );
 }

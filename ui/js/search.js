@@ -8,6 +8,7 @@ import { getData } from './store.js';
 import { getView, isCommandKey } from './renderer.js';
 import { formatKr } from './calculator.js';
 import { findMatches, matchLabel, matchesTotal } from './year-search.js';
+import { fieldOfRow } from './drawn-fields.js';
 
 // Matches drawn in the list; the rest are still counted, summed and stepped to.
 const LIST_LIMIT = 200;
@@ -161,17 +162,11 @@ async function land(match) {
   search.returnFocus = cell;
 }
 
-function cellSelector({ catId, row, field, month }) {
-  const sheet = month ? `[data-month="${CSS.escape(month)}"]` : ':not([data-month])';
-  return `#content input[data-cat="${CSS.escape(catId)}"][data-row="${row}"][data-field="${field}"]${sheet}`;
-}
-
 // The match's cell once it is drawn: rows far down a long column are added
 // a moment after the sheet. Null when it never comes, or a later trip began.
 async function drawnCell(match, trip) {
-  const selector = cellSelector(match);
   for (let wait = 0; wait < DRAW_WAITS && trip === search.trip; wait += 1) {
-    const cell = document.querySelector(selector);
+    const cell = fieldOfRow(match);
     if (cell) return cell;
     await new Promise((resolve) => setTimeout(resolve, 0));
   }
