@@ -215,7 +215,8 @@ async function startDriver(env) {
   return { process: driverProcess, url: `http://127.0.0.1:${port}`, output };
 }
 
-function childPidsOf(pid) {
+/** Pids of the processes whose parent is `pid`. */
+export function childPidsOf(pid) {
   const children = [];
   for (const entry of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;

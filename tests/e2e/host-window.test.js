@@ -11,6 +11,7 @@ import { promisify } from 'node:util';
 import {
   APP_BINARY,
   PICK_FOLDER_ANSWER,
+  childPidsOf,
   ensureDisplay,
   environmentFor,
   launchApp,
@@ -333,4 +334,25 @@ test('without a display the app says so on stderr and exits non-zero', async () 
   assert.notEqual(result.code, 0);
   assert.match(result.stderr, /slantfors: cannot start: cannot open the display/);
   assert.match(result.stderr, /xvfb-run/);
+});
+
+// The page's script gains nothing from the engine's top compiler tier, which
+// costs the web process memory; a value set in the environment still wins.
+test('the web process starts without the top script compiler unless the environment names it', async () => {
+  for (const [env, expected] of [
+    [{}, 'JSC_useFTLJIT=0'],
+    [{ JSC_useFTLJIT: '1' }, 'JSC_useFTLJIT=1'],
+  ]) {
+    const app = await launchApp({ env });
+    try {
+      const webProcess = childPidsOf(app.appPid()).find(
+        (pid) => fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === 'WebKitWebProces',
+      );
+      assert.ok(webProcess, 'the web process is a child of the app');
+      const environment = fs.readFileSync(`/proc/${webProcess}/environ`, 'utf8').split('\0');
+      assert.ok(environment.includes(expected), `${expected} in the web process`);
+    } finally {
+      await app.quit();
+    }
+  }
 });

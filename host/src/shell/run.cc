@@ -15,6 +15,7 @@
 #include "app/stale_temporaries.hh"
 #include "shell/already_running.hh"
 #include "shell/app_window.hh"
+#include "shell/script_compilers.hh"
 
 namespace slantfors {
 namespace {
@@ -84,6 +85,8 @@ int run(int argc, char** argv) {
         case StartAction::run:
             break;
     }
+    // Still the only thread: the environment may change.
+    limit_script_compilers();
 
     // The program name becomes the window's class (and Wayland app id), which the
     // desktop matches against the launcher's id to group the window under its icon.
