@@ -18,20 +18,12 @@ const rowsOf = (column) => column.getElementsByClassName('entry-row');
 const monthOf = (field) => field.dataset.month ?? null;
 
 // The fields of row `row` of a drawn column (date, text, amount), when that
-// row shows the sheet of `month` (null: the savings sheet); none otherwise.
+// row is drawn and shows the sheet of `month` (null: the savings sheet);
+// none otherwise. A column's rows stand in the order of their numbers.
 function rowFields(column, row, month) {
-  const rows = column ? rowsOf(column) : [];
-  // Rows stand in their order; the search through the column is for a row
-  // whose element is not where its number says.
-  let fields = rows[row]?.getElementsByTagName('input');
-  if (!fields?.length || Number(fields[0].dataset.row) !== row) {
-    const found = [...rows].find((element) => {
-      const first = element.getElementsByTagName('input')[0];
-      return first && Number(first.dataset.row) === row;
-    });
-    fields = found?.getElementsByTagName('input');
-  }
-  if (!fields?.length || monthOf(fields[0]) !== (month ?? null)) return [];
+  const fields = column ? rowsOf(column)[row]?.getElementsByTagName('input') : undefined;
+  const first = fields?.[0];
+  if (!first || Number(first.dataset.row) !== row || monthOf(first) !== (month ?? null)) return [];
   return [...fields];
 }
 
