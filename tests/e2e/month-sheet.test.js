@@ -90,6 +90,15 @@ describe('month sheet', () => {
     assert.equal(await textOf(app, '.cat-total[data-cat-id="inkomst"]'), `1${NBSP}234,5`);
     assert.equal(await textOf(app, '.summary-item:nth-child(1) strong'), `1${NBSP}234,5 kr`);
     assert.equal(await textOf(app, '.summary-item.kvar strong'), `1${NBSP}234,5 kr`);
+    // The amount stands in a text node of its own: the engine keeps the line
+    // breaks of every text of three words or more it has laid out, for as long
+    // as it runs, and a figure with its unit is three words.
+    assert.deepEqual(
+      await app.script(
+        "return [...document.querySelector('.summary-item.kvar strong').childNodes].map((n) => n.data)",
+      ),
+      [`1${NBSP}234,5`, ' kr'],
+    );
     assert.equal(await valueOf(app, cell('inkomst', 0, 'date')), TODAY_SHORT);
     assert.equal(
       await app.script(

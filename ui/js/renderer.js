@@ -329,9 +329,16 @@ function summaryItems(summary, kvarLabel) {
   return fragment;
 }
 
+// The figure's amount and its unit are text nodes of their own, and a commit
+// rewrites the amount's node alone. The engine keeps the breaking points of
+// every text of three words or more it has laid out, some 0.6 KB each, for
+// as long as it runs; an amount is one word (its digit groups are joined by
+// no-break spaces), so the figures a commit shows are never kept.
 function summaryItem(classes, label, amount) {
   const item = element('span', classes.join(' '), label);
-  item.append(element('strong', null, `${formatKr(amount)} kr`));
+  const figure = document.createElement('strong');
+  figure.append(document.createTextNode(formatKr(amount)), document.createTextNode(' kr'));
+  item.append(figure);
   return item;
 }
 
@@ -383,7 +390,9 @@ function showChanged(banner, fragment) {
     banner.replaceChildren(fragment);
     return;
   }
-  shown.forEach((item, i) => setText(item.lastElementChild, fresh[i].lastElementChild.textContent));
+  shown.forEach((item, i) =>
+    setText(item.lastElementChild.firstChild, fresh[i].lastElementChild.firstChild.data),
+  );
 }
 
 function buildMonthHeader(month) {
