@@ -69,15 +69,14 @@ describe('default document', () => {
     assert.notEqual(store.createDefaultData(2030).categories[0], data.categories[0]);
   });
 
-  for (const text of ['null', 'false', '0', '""']) {
-    test(`stored ${text} counts as no document, without an error`, async () => {
-      const host = await openYear(2032, text);
-      assert.equal(store.getData().year, 2032);
-      assert.equal(store.getData().categories.length, 6);
-      assert.deepEqual(env.output.lines.error, []);
-      assert.deepEqual(host.callsOf('set_aside_year_file'), []);
-    });
-  }
+  // The host's answer for a year without a file; any other text is a file.
+  test('the answer null counts as no document, without an error', async () => {
+    const host = await openYear(2032, 'null');
+    assert.equal(store.getData().year, 2032);
+    assert.equal(store.getData().categories.length, 6);
+    assert.deepEqual(env.output.lines.error, []);
+    assert.deepEqual(host.callsOf('set_aside_year_file'), []);
+  });
 });
 
 describe('migration of older layouts', () => {
@@ -370,6 +369,13 @@ describe('a year whose stored text cannot be loaded', () => {
     ['no categories', '{"months":{},"spar":{}}', 'categories'],
     ['an array', '[1,2,3]', 'objekt'],
     ['a text', '"hej"', 'objekt'],
+    // Valid JSON that is no year: never read as "nothing stored".
+    ['false', 'false', 'objekt'],
+    ['zero', '0', 'objekt'],
+    ['an empty text', '""', 'objekt'],
+    ['true', 'true', 'objekt'],
+    ['an empty object', '{}', 'categories'],
+    ['only a year', '{"year":2026,"version":2}', 'categories'],
     [
       'links not a list',
       storedText(2026, (d) => {

@@ -218,10 +218,13 @@ function describeSetAside(result) {
 // ---------------------------------------------------------------------------
 // Load
 
-// The stored text as a document of `year`, or null when it is none.
+// The stored text as a document of `year`, or null when there is none: the
+// host answers the text "null" for a year without a file. Every other text
+// that is not a year document throws, so that it is set aside like text that
+// does not parse; a file holding 0 or false is damaged, not empty.
 function documentFrom(text, year) {
   const parsed = JSON.parse(text);
-  if (!parsed) return null;
+  if (parsed === null) return null;
   normalizeData(migrateData(parsed));
   // A file copied from another year must never overwrite that year.
   parsed.year = year;
