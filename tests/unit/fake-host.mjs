@@ -34,6 +34,20 @@ export function installFakeHost(files = {}) {
       return host.calls.map((call) => call.command);
     },
 
+    // Handlers of host events by name; emit() sends one as the host does.
+    listeners: new Map(),
+
+    listen(event, handler) {
+      if (!host.listeners.has(event)) host.listeners.set(event, new Set());
+      const subscription = (payload) => handler(payload);
+      host.listeners.get(event).add(subscription);
+      return Promise.resolve(() => host.listeners.get(event)?.delete(subscription));
+    },
+
+    emit(event, payload = null) {
+      for (const handler of [...(host.listeners.get(event) ?? [])]) handler(payload);
+    },
+
     release() {
       host.holding = false;
       for (const answer of held.splice(0)) answer();

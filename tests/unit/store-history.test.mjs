@@ -84,6 +84,101 @@ describe('saving', () => {
     }
   });
 
+  test('however long a failure lasts, a retry is never more than 5 s away', async () => {
+    const host = await openYear(2026);
+    const tries = [];
+    const invoke = host.invoke;
+    host.invoke = (command, args) => {
+      if (command === 'save_data') tries.push(env.timers.now);
+      return invoke(command, args);
+    };
+    host.failures.set('save_data', 'Input/output error (os error 5)');
+    januaryIncome().amount = 5;
+    store.scheduleSave();
+    const advance = async (ms) => {
+      for (let step = 0; step < ms; step += 100) {
+        env.timers.advance(100);
+        await settle();
+      }
+    };
+    await advance(60000);
+    const pauses = tries.slice(1).map((time, i) => time - tries[i]);
+    assert.deepEqual(pauses.slice(0, 3), [1000, 2000, 5000]);
+    assert.ok(pauses.length >= 12, `${pauses.length} retries in a minute`);
+    assert.deepEqual([...new Set(pauses.slice(2))], [5000]);
+
+    // Mended just after a retry: the change lands at the next one, 5 s on.
+    const mended = tries.at(-1) + 1;
+    await advance(mended - env.timers.now);
+    host.failures.delete('save_data');
+    await advance(5000);
+    assert.equal(JSON.parse(host.files.get(yearFile(2026))).months.jan.inkomst[0].amount, 5);
+    assert.ok(tries.at(-1) - mended < 5000, `landed ${tries.at(-1) - mended} ms after`);
+  });
+
+  describe('the host saying the folders take writes again', () => {
+    const cases = [
+      [
+        'a change that could not be written',
+        (host) => host.failures.set('save_data', 'No space left on device (os error 28)'),
+        (host) => host.failures.delete('save_data'),
+        { saves: 2, topic: 'save' },
+      ],
+      [
+        'a backup copy that could not be written',
+        (host) => {
+          host.backupAnswer = () => ({ backup: 'failed', reason: 'Read-only file system' });
+        },
+        (host) => {
+          host.backupAnswer = () => ({ backup: 'written' });
+        },
+        { saves: 2, topic: 'backup' },
+      ],
+    ];
+    for (const [label, fail, mend, expected] of cases) {
+      test(`${label}: written at once, not at the next retry`, async () => {
+        const host = await openYear(2026);
+        const reports = [];
+        const stop = store.onStatus((report) => reports.push(report));
+        try {
+          fail(host);
+          januaryIncome().amount = 8;
+          store.scheduleSave();
+          env.timers.advance(500);
+          await settle();
+          mend(host);
+          host.emit('storage-ready');
+          await settle();
+          assert.equal(host.callsOf('save_data').length, expected.saves);
+          assert.equal(JSON.parse(host.files.get(yearFile(2026))).months.jan.inkomst[0].amount, 8);
+          assert.deepEqual(reports.at(-1), { topic: expected.topic, level: 'clear' });
+          assert.equal(store.unsavedReason(), null);
+          env.timers.advance(60000);
+          await settle();
+          assert.equal(host.callsOf('save_data').length, expected.saves, 'no retry after');
+        } finally {
+          stop();
+        }
+      });
+    }
+  });
+
+  test('once the retry has written everything, the event writes nothing more', async () => {
+    const host = await openYear(2026);
+    host.failures.set('save_data', 'No space left on device (os error 28)');
+    januaryIncome().amount = 8;
+    store.scheduleSave();
+    env.timers.advance(500);
+    await settle();
+    host.failures.delete('save_data');
+    env.timers.advance(1000);
+    await settle();
+    assert.equal(host.callsOf('save_data').length, 2);
+    host.emit('storage-ready');
+    await settle();
+    assert.equal(host.callsOf('save_data').length, 2);
+  });
+
   test('an edit after a failed save retries with it, not after the pause', async () => {
     const host = await openYear(2026);
     host.failures.set('save_data', 'Permission denied (os error 13)');

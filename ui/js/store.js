@@ -370,10 +370,13 @@ export async function startNewYear({ fromPrevious = false, openingBalance = fals
 // A change is written SAVE_DELAY_MS after the last one, and never later than
 // SAVE_MAX_WAIT_MS after the first one not yet written, however long the
 // typing goes on. A failed write keeps the change pending and tries again
-// later, sooner when the user changes something.
+// later, sooner when the user changes something or the host says the folders
+// may take writes again.
 
 const SAVE_MAX_WAIT_MS = 2000;
-const RETRY_DELAYS_MS = [1000, 2000, 5000, 10000, 30000];
+// The pauses before each retry, the last repeating: a disk mended a moment
+// ago should not leave a change waiting much longer than that.
+const RETRY_DELAYS_MS = [1000, 2000, 5000];
 
 // Counts changes, so that a save knows whether what it wrote is the latest.
 let changeCount = 0;
@@ -424,10 +427,35 @@ function describeBackup(answer) {
   return `Backupkopian kunde inte skrivas: ${answer.reason ?? 'okänt fel'}`;
 }
 
+// True while the last backup copy failed: a retry then writes again even
+// when nothing is pending, so that a copy lands.
+let backupFailing = false;
+
 export function reportBackup(answer) {
   const text = describeBackup(answer);
-  if (text) reportStatus({ topic: 'backup', level: 'error', text });
-  else reportStatus({ topic: 'backup', level: 'clear' });
+  backupFailing = text !== null;
+  if (text) {
+    listenForStorage();
+    reportStatus({ topic: 'backup', level: 'error', text });
+  } else reportStatus({ topic: 'backup', level: 'clear' });
+}
+
+// The bridge listened to for "storage-ready", which the host sends after a
+// failed write once the data or backup folder may take writes again.
+let storageBridge = null;
+
+function listenForStorage() {
+  const bridge = globalThis.host;
+  if (storageBridge === bridge) return;
+  if (listenToHost('storage-ready', retryNow) !== null) storageBridge = bridge;
+}
+
+// What waits for a retry is written at once, not after the pause.
+function retryNow() {
+  if (!hasUnsavedChanges() && !backupFailing) return;
+  if (saveTimeout !== null) globalThis.clearTimeout(saveTimeout);
+  saveTimeout = null;
+  saveData();
 }
 
 function saveSucceeded(count) {
@@ -444,6 +472,7 @@ function saveFailed(error, count) {
   // A write of what is already stored loses nothing when it fails.
   if (count === savedCount) return;
   lastSaveError = errorText(error);
+  listenForStorage();
   const delay = RETRY_DELAYS_MS[Math.min(failedSaves, RETRY_DELAYS_MS.length - 1)];
   failedSaves += 1;
   reportStatus({
