@@ -38,6 +38,11 @@ const status = (app) =>
       action: document.getElementById('status-action').classList.contains('hidden')
         ? null
         : document.getElementById('status-action').textContent,
+      choices: ['status-action', 'status-action-2']
+        .map((id) => document.getElementById(id))
+        .filter((button) => !button.classList.contains('hidden'))
+        .map((button) => button.textContent),
+      dismissable: !document.getElementById('status-dismiss').classList.contains('hidden'),
     };`);
 
 function waitForStatus(app, check, message) {
@@ -81,7 +86,9 @@ test('a damaged year file costs no backup: said on the page, kept aside, restore
     assert.match(said.text, new RegExp(`Årsfilen för ${YEAR} kunde inte läsas`));
     assert.match(said.text, /\.unreadable-\d{8}T\d{6}Z/);
     assert.match(said.text, /En läsbar backup finns\./);
-    assert.equal(said.action, 'ÅTERSTÄLL FRÅN BACKUP');
+    // Only a choice puts it away: restore the year, or keep the new one.
+    assert.deepEqual(said.choices, ['ÅTERSTÄLL', 'BEHÅLL DET NYA ÅRET']);
+    assert.equal(said.dismissable, false);
 
     // An edit on the empty year is saved, and mirrored over the backup copy…
     await enter(app, cell('inkomst', 3, 'amount', 'jan'), '7');

@@ -10,6 +10,10 @@ export function yearFile(year) {
   return `slantfors-${year}.json`;
 }
 
+// The moment every set-aside of the fake host happens, in unix seconds.
+export const SET_ASIDE_TIME = 1767608100;
+const SET_ASIDE_STAMP = '20260105T101500Z';
+
 export function installFakeHost(files = {}) {
   let setAsideCount = 0;
   const held = [];
@@ -18,6 +22,8 @@ export function installFakeHost(files = {}) {
     files: new Map(Object.entries(files)),
     // The backup folder's files by name, as the host's mirror keeps them.
     backup: new Map(),
+    // The backup's dated history by name: {year, text, time}.
+    history: new Map(),
     // What save_data answers of its backup copy; a function of the call's args.
     backupAnswer: () => ({ backup: 'written' }),
     calls: [],
@@ -83,11 +89,11 @@ export function installFakeHost(files = {}) {
           setAsideCount += 1;
           let backupKept = null;
           if (host.backup.has(name)) {
-            backupKept = `${name}.kept-20260105T101500Z-${setAsideCount}`;
+            backupKept = `${name}.kept-${SET_ASIDE_STAMP}-${setAsideCount}`;
             host.backup.set(backupKept, host.backup.get(name));
           }
           if (!host.files.has(name)) return { setAside: null, backupKept };
-          const newName = `${name}.unreadable-20260105T101500Z-${setAsideCount}`;
+          const newName = `${name}.unreadable-${SET_ASIDE_STAMP}-${setAsideCount}`;
           host.files.set(newName, host.files.get(name));
           host.files.delete(name);
           return { setAside: newName, backupKept };
@@ -99,11 +105,52 @@ export function installFakeHost(files = {}) {
           const newest = kept.sort().at(-1) ?? (host.backup.has(name) ? name : null);
           return newest === null ? 'null' : host.backup.get(newest);
         }
+        case 'list_year_versions': {
+          const kept = keptNames(args.year).map((name) => ({
+            name,
+            time: SET_ASIDE_TIME,
+            size: host.backup.get(name).length,
+            kept: true,
+          }));
+          const dated = [...host.history]
+            .filter(([, version]) => version.year === args.year)
+            .map(([name, version]) => ({
+              name,
+              time: version.time,
+              size: version.text.length,
+              ...(version.future ? { future: true } : {}),
+            }));
+          return [...kept, ...dated];
+        }
+        case 'load_year_version':
+        case 'restore_year_version': {
+          const text = host.backup.get(args.name) ?? host.history.get(args.name)?.text;
+          if (text === undefined) throw 'den versionen finns inte';
+          if (command === 'load_year_version') return text;
+          host.files.set(yearFile(args.year), text);
+          return {};
+        }
+        case 'settle_kept_copies': {
+          const kept = keptNames(args.year);
+          for (const name of kept) {
+            host.history.set(`${args.year}-${SET_ASIDE_STAMP}-${host.history.size}.json`, {
+              year: args.year,
+              text: host.backup.get(name),
+              time: SET_ASIDE_TIME,
+            });
+            host.backup.delete(name);
+          }
+          return { moved: kept.length };
+        }
         default:
           throw `unknown command ${command}`;
       }
     },
   };
+
+  function keptNames(year) {
+    return [...host.backup.keys()].filter((key) => key.startsWith(`${yearFile(year)}.kept-`));
+  }
 
   globalThis.host = host;
   return host;

@@ -506,7 +506,12 @@ describe('a year whose stored text cannot be loaded', () => {
       assert.ok(said.text.includes('Årsfilen för 2206 kunde inte läsas'), said.text);
       assert.ok(said.text.includes('.unreadable-'), said.text);
       assert.ok(said.text.includes('En läsbar backup finns.'), said.text);
-      assert.equal(said.action.label, 'ÅTERSTÄLL FRÅN BACKUP');
+      // A choice must be made: restore the year, or keep the new one.
+      assert.deepEqual(
+        said.actions.map((action) => action.label),
+        ['ÅTERSTÄLL', 'BEHÅLL DET NYA ÅRET'],
+      );
+      assert.equal(said.dismissable, false);
 
       // An edit on the empty year is saved and mirrored over the backup copy…
       store.getData().months.feb.inkomst[0].amount = 7;
@@ -515,7 +520,7 @@ describe('a year whose stored text cannot be loaded', () => {
       assert.equal(JSON.parse(host.backup.get(yearFile(2206))).months.jan.inkomst[0].amount, 0);
 
       // …yet the year kept aside before it comes back, as one undo step.
-      assert.equal(await said.action.run(), true);
+      await said.actions[0].run();
       assert.equal(store.getData().months.jan.inkomst[0].amount, 31000);
       assert.equal(JSON.parse(host.files.get(yearFile(2206))).months.jan.inkomst[0].amount, 31000);
       assert.deepEqual(
@@ -540,6 +545,7 @@ describe('a year whose stored text cannot be loaded', () => {
       await store.loadData(2207);
       const said = reports.find((report) => report.topic === 'year-2207');
       assert.equal(said.action, null);
+      assert.equal(said.actions, undefined);
       assert.ok(!said.text.includes('backup'), said.text);
       assert.ok([...host.files.keys()].some((name) => name.includes('.unreadable-')));
     } finally {

@@ -16,6 +16,7 @@ import {
   clearRows,
   clearSelection,
   clearUndoHistory,
+  errorText,
   flushPendingSave,
   getData,
   getEntry,
@@ -27,6 +28,7 @@ import {
   isSparSumSource,
   isSparSumTarget,
   loadData,
+  offerKeptCopy,
   onStatus,
   PASTE_LINE_LIMIT,
   pasteLines,
@@ -157,6 +159,8 @@ export async function initApp() {
 
   redraw();
   markFirstSheet();
+  // Not waited for: the sheet is drawn already, and the offer comes as it comes.
+  offerKeptCopy(currentYear);
   await offerNewYear(redraw);
 }
 
@@ -224,10 +228,21 @@ let statusNotice = null;
 let noticeTimer = null;
 let statusRun = false;
 
+// A report's choices: `actions`, a list of {label, run}, or one `action`.
+// The line has a button for each of the first two.
+const STATUS_ACTION_IDS = ['status-action', 'status-action-2'];
+
+function actionsOf(report) {
+  if (Array.isArray(report?.actions)) return report.actions;
+  return report?.action ? [report.action] : [];
+}
+
 function setupStatusLine() {
   onStatus(onStatusReport);
   document.getElementById('status-dismiss')?.addEventListener('click', dismissStatus);
-  document.getElementById('status-action')?.addEventListener('click', runStatusAction);
+  STATUS_ACTION_IDS.forEach((id, index) =>
+    document.getElementById(id)?.addEventListener('click', () => runStatusAction(index)),
+  );
 }
 
 function onStatusReport(report) {
@@ -263,9 +278,11 @@ function shownStatus() {
   return [...statusErrors.values()].at(-1) ?? statusNotice;
 }
 
-// Save and backup failures stay in sight until they are mended; anything
-// else can be put away.
+// Save and backup failures stay in sight until they are mended, and a
+// report that says so (`dismissable: false`) until one of its choices is
+// made; anything else can be put away.
 function isDismissable(report) {
+  if (report.dismissable === false) return false;
   return report.level !== 'error' || !TOPICS_WITH_SAVED.has(report.topic);
 }
 
@@ -279,10 +296,14 @@ function drawStatus() {
   line.dataset.topic = report.topic;
   line.setAttribute('role', report.level === 'error' ? 'alert' : 'status');
   document.getElementById('status-text').textContent = report.text;
-  const action = document.getElementById('status-action');
-  action.classList.toggle('hidden', !report.action);
-  action.textContent = report.action ? report.action.label : '';
-  action.disabled = statusRun;
+  const actions = actionsOf(report);
+  STATUS_ACTION_IDS.forEach((id, index) => {
+    const button = document.getElementById(id);
+    if (!button) return;
+    button.classList.toggle('hidden', !actions[index]);
+    button.textContent = actions[index] ? actions[index].label : '';
+    button.disabled = statusRun;
+  });
   document.getElementById('status-dismiss').classList.toggle('hidden', !isDismissable(report));
 }
 
@@ -294,19 +315,23 @@ function dismissStatus() {
   drawStatus();
 }
 
-// One action at a time; the sheet is drawn again from what it changed.
-async function runStatusAction() {
+// One action at a time; the sheet is drawn again from what it changed. One
+// that fails leaves its report with the reason, and its choices, in place.
+async function runStatusAction(index = 0) {
   const report = shownStatus();
-  if (!report?.action || statusRun) return;
+  const action = actionsOf(report)[index];
+  if (!action || statusRun) return;
   statusRun = true;
   drawStatus();
   try {
-    await report.action.run();
+    await action.run();
   } catch (error) {
+    const text = report.baseText ?? report.text;
     reportStatus({
-      topic: report.topic,
+      ...report,
       level: 'error',
-      text: `${report.text} (${String(error)})`,
+      baseText: text,
+      text: `${text} (${errorText(error)})`,
     });
   } finally {
     statusRun = false;
@@ -945,6 +970,7 @@ async function switchYear(select) {
     currentYear = year;
     await loadData(year);
     redraw();
+    offerKeptCopy(year);
     await offerNewYear(redraw);
   } finally {
     select.value = String(currentYear);
@@ -958,6 +984,7 @@ async function reloadShownYear() {
   clearUndoHistory();
   await loadData(currentYear);
   redraw();
+  offerKeptCopy(currentYear);
 }
 
 // ===========================================================================

@@ -297,6 +297,8 @@ function isMac() {
 // Backup health and earlier versions of a year
 
 const DAY_SECONDS = 24 * 60 * 60;
+const KEPT_MARK = '(sparad innan filen lades undan)';
+const FUTURE_MARK = '(framtida tid)';
 const TIME_FORMAT = new Intl.DateTimeFormat('sv-SE', { dateStyle: 'medium', timeStyle: 'short' });
 const SIZE_FORMAT = new Intl.NumberFormat('sv-SE', { maximumFractionDigits: 1 });
 
@@ -417,13 +419,21 @@ function versionButton(year, version, onRestored) {
   button.disabled = version.totals === null;
   const when = document.createElement('span');
   when.className = 'versions-time';
-  when.textContent = timeText(version.time);
+  when.textContent = [timeText(version.time), ...versionMarks(version)].join(' ');
   const totals = document.createElement('span');
   totals.className = 'versions-totals';
   totals.textContent = totalsText(version.totals);
   button.append(when, totals);
   button.addEventListener('click', () => confirmVersion(year, version, onRestored));
   return button;
+}
+
+// What sets a version apart from the dated copies the backup makes.
+function versionMarks(version) {
+  const marks = [];
+  if (version.kept) marks.push(KEPT_MARK);
+  if (version.future) marks.push(FUTURE_MARK);
+  return marks;
 }
 
 // Replacing the year is asked for once more, with what it means.

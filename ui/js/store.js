@@ -248,6 +248,7 @@ function forgetPendingChanges() {
 }
 
 export async function loadData(year) {
+  leaveKeptOffers(year);
   forgetPendingChanges();
   shownYearUnstored = false;
   previousYear = null;
@@ -288,14 +289,10 @@ async function reportUnreadableYear(year, result) {
         ? `Den ligger kvar som "${result.name}".`
         : '';
   const backup = await backupDocument(year);
-  reportStatus({
-    topic: `year-${year}`,
-    level: 'error',
-    text: `Årsfilen för ${year} kunde inte läsas. ${where}${backup ? ' En läsbar backup finns.' : ''}`.trim(),
-    action: backup
-      ? { label: 'ÅTERSTÄLL FRÅN BACKUP', run: () => restoreYearFromBackup(year) }
-      : null,
-  });
+  const text =
+    `Årsfilen för ${year} kunde inte läsas. ${where}${backup ? ' En läsbar backup finns.' : ''}`.trim();
+  if (backup) offerKeptYear(year, text);
+  else reportStatus({ topic: `year-${year}`, level: 'error', text, action: null });
 }
 
 // Puts the backup copy of the shown year in place of what is shown, as one
@@ -309,6 +306,97 @@ export async function restoreYearFromBackup(year) {
   reportStatus({ topic: `year-${year}`, level: 'clear' });
   reportStatus({ topic: 'restore', level: 'notice', text: `${year} återställt från backup.` });
   await saveData();
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Kept copies
+//
+// Before a year file that cannot be read is set aside, the host keeps the
+// year's backup copy as "slantfors-<år>.json.kept-<stamp>", out of reach of
+// the mirror. While one is kept, every load of the year offers it back until
+// the user chooses: restore the year from it, or keep the new year. Either
+// choice settles the kept copies into the dated history, where they can
+// still be restored, so the offer does not come back.
+
+const RESTORE_KEPT_LABEL = 'ÅTERSTÄLL';
+const KEEP_NEW_LABEL = 'BEHÅLL DET NYA ÅRET';
+const KEPT_TIME_FORMAT = new Intl.DateTimeFormat('sv-SE', {
+  dateStyle: 'medium',
+  timeStyle: 'short',
+});
+
+// Years whose kept copy the status line offers now.
+const keptOffers = new Set();
+// The year whose load just offered its backup as unreadable: its offer is
+// already on the line, with the reason.
+let offeredAtLoad = null;
+
+// A load starts: the offer of a year that will no longer be shown goes, since
+// its choices act on the shown year.
+function leaveKeptOffers(year) {
+  offeredAtLoad = null;
+  for (const offered of keptOffers) {
+    if (offered === year) continue;
+    keptOffers.delete(offered);
+    reportStatus({ topic: `year-${offered}`, level: 'clear' });
+  }
+}
+
+// An error that only a choice puts away.
+function offerKeptYear(year, text) {
+  keptOffers.add(year);
+  offeredAtLoad = year;
+  reportStatus({
+    topic: `year-${year}`,
+    level: 'error',
+    text,
+    dismissable: false,
+    actions: [
+      { label: RESTORE_KEPT_LABEL, run: () => restoreKeptYear(year) },
+      { label: KEEP_NEW_LABEL, run: () => settleKeptCopies(year) },
+    ],
+  });
+}
+
+async function restoreKeptYear(year) {
+  if (!(await restoreYearFromBackup(year))) {
+    throw new Error(`ingen läsbar kopia av ${year} att återställa`);
+  }
+  await settleKeptCopies(year);
+}
+
+// Moves the year's kept copies into its dated history; rejects with the
+// host's reason, and the offer then stays.
+export async function settleKeptCopies(year) {
+  await invokeHost('settle_kept_copies', { year });
+  keptOffers.delete(year);
+  reportStatus({ topic: `year-${year}`, level: 'clear' });
+}
+
+// Offers the shown year's newest kept copy when there is one that reads.
+// Asked once the year is drawn, so that the sheet never waits for it; never
+// rejects. Resolves to whether the offer was made.
+export async function offerKeptCopy(year) {
+  if (currentData?.year !== year || offeredAtLoad === year) return false;
+  let versions;
+  try {
+    versions = await invokeHost('list_year_versions', { year });
+  } catch (error) {
+    console.warn(`Sparade kopior av ${year} kunde inte listas:`, error);
+    return false;
+  }
+  const kept = (Array.isArray(versions) ? versions : []).filter((version) => version?.kept);
+  if (kept.length === 0) return false;
+  const newest = Math.max(...kept.map((version) => Number(version.time)));
+  if (!(await backupDocument(year)) || currentData?.year !== year) return false;
+  const where = Number.isFinite(newest)
+    ? `sparades undan ${KEPT_TIME_FORMAT.format(newest * 1000)} och finns kvar`
+    : 'finns kvar';
+  offerKeptYear(
+    year,
+    `Årsfilen för ${year} kunde inte läsas vid en tidigare start. Backupen av året ${where}.`,
+  );
   return true;
 }
 
@@ -1191,18 +1279,21 @@ export function backupStatus() {
 }
 
 // The year's dated copies, newest first, each with its year totals so that
-// the user can tell them apart: {name, time, totals} where totals is
-// {yearIn, yearUt, yearKvar}, or null for a copy that cannot be read.
+// the user can tell them apart: {name, time, totals, kept, future} where
+// totals is {yearIn, yearUt, yearKvar}, or null for a copy that cannot be
+// read; kept marks the backup copy kept when the year file was set aside,
+// future a copy dated more than a day ahead of the clock.
 export async function yearVersions(year) {
   const versions = await invokeHost('list_year_versions', { year });
   return Promise.all(
-    versions.map(async ({ name, time }) => {
+    versions.map(async ({ name, time, kept, future }) => {
+      const version = { name, time, kept: kept === true, future: future === true };
       try {
         const data = documentFrom(await invokeHost('load_year_version', { year, name }), year);
         const { yearIn, yearUt, yearKvar } = calcYearSummary(data);
-        return { name, time, totals: { yearIn, yearUt, yearKvar } };
+        return { ...version, totals: { yearIn, yearUt, yearKvar } };
       } catch {
-        return { name, time, totals: null };
+        return { ...version, totals: null };
       }
     }),
   );
@@ -1216,6 +1307,13 @@ export async function restoreYearVersion(year, name) {
   const unsaved = await flushPendingSave();
   if (unsaved !== null) throw new Error(`${SAVE_ERROR} ${unsaved}`);
   await invokeHost('restore_year_version', { year, name });
+  // A kept copy put back is the choice its offer waits for. Should settling
+  // fail, the year is restored all the same and the offer comes back.
+  if (name.includes('.kept-')) {
+    await settleKeptCopies(year).catch((error) =>
+      console.warn(`Sparade kopior av ${year} kunde inte flyttas till historiken:`, error),
+    );
+  }
   clearUndoHistory();
   await loadData(year);
 }
