@@ -130,6 +130,8 @@ export function installFakeHost(files = {}) {
           host.files.set(yearFile(args.year), text);
           return {};
         }
+        case 'recreate_backup_folder':
+          return { backup: 'written' };
         case 'settle_kept_copies': {
           const kept = keptNames(args.year);
           for (const name of kept) {

@@ -245,6 +245,76 @@ describe('saving', () => {
     }
   });
 
+  describe('a backup folder gone from its drive', () => {
+    const gone = {
+      backup: 'failed',
+      reason: 'Backupenheten är inte ansluten: /media/usb',
+      recreate: true,
+    };
+
+    async function failingBackup() {
+      const host = await openYear(2026);
+      const reports = [];
+      const stop = store.onStatus((report) => reports.push(report));
+      host.backupAnswer = () => gone;
+      januaryIncome().amount = 3;
+      store.scheduleSave();
+      await store.flushPendingSave();
+      return { host, reports, stop };
+    }
+
+    test('is offered to be made again, never made unasked', async () => {
+      const { host, reports, stop } = await failingBackup();
+      try {
+        const said = reports.at(-1);
+        assert.equal(said.text, 'Backupkopian kunde inte skrivas: ' + gone.reason);
+        assert.deepEqual(
+          said.actions.map((action) => action.label),
+          ['SKAPA BACKUPMAPPEN IGEN'],
+        );
+        host.emit('storage-ready');
+        env.timers.advance(60000);
+        await settle();
+        assert.deepEqual(host.callsOf('recreate_backup_folder'), []);
+      } finally {
+        stop();
+      }
+    });
+
+    const outcomes = [
+      // [what the folder's making answers, what the next save's copy answers, reports after]
+      ['made, and the copy lands', null, { backup: 'written' }, 'clear'],
+      ['made, but the copy still fails', null, gone, 'error'],
+      ['not made', 'Permission denied (os error 13)', { backup: 'written' }, 'error'],
+    ];
+    for (const [label, refusal, nextCopy, level] of outcomes) {
+      test(`pressing the button: ${label}`, async () => {
+        const { host, reports, stop } = await failingBackup();
+        try {
+          if (refusal) host.failures.set('recreate_backup_folder', refusal);
+          host.backupAnswer = () => nextCopy;
+          const saves = host.callsOf('save_data').length;
+          const pressing = reports.at(-1).actions[0].run();
+          if (refusal) await assert.rejects(pressing, new RegExp(refusal.replace(/[()]/g, '.')));
+          else assert.equal(await pressing, true);
+          assert.equal(host.callsOf('recreate_backup_folder').length, 1);
+          // The shown year is written again at once, so that a copy lands.
+          assert.equal(host.callsOf('save_data').length, saves + (refusal ? 0 : 1));
+          const backup = reports.filter((report) => report.topic === 'backup').at(-1);
+          assert.equal(backup.level, level);
+          if (level === 'clear') {
+            assert.equal(
+              JSON.parse(host.backup.get(yearFile(2026))).months.jan.inkomst[0].amount,
+              3,
+            );
+          }
+        } finally {
+          stop();
+        }
+      });
+    }
+  });
+
   test('flushPendingSave writes a pending change at once and resolves when the host has answered', async () => {
     const host = await openYear(2026);
     januaryIncome().amount = 7;

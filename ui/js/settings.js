@@ -15,6 +15,7 @@ import {
   listenToHost,
   onStatus,
   pickFolder,
+  recreateBackupFolder,
   reportBackup,
   reportStatus,
   restoreYearVersion,
@@ -172,6 +173,7 @@ export function openSettingsPanel(onThemeChange, onRestored) {
   }
   renewed('settings-restore-btn')?.addEventListener('click', () => restoreAndReport(onRestored));
   renewed('settings-versions-btn')?.addEventListener('click', () => showVersions(onRestored));
+  renewed('settings-recreate-backup')?.addEventListener('click', recreateAndShow);
   hideVersions();
   showBackupHealth();
   // Last, so that the focus goes to the controls as they now stand.
@@ -360,6 +362,7 @@ async function showBackupHealth() {
   backupStale = isStale(status);
   drawBackupWarning();
   health.classList.toggle('settings-problem', Boolean(status.problem || lastBackupFailure));
+  showRecreate(Boolean(status.problem) && status.recreate === true);
   if (status.problem) {
     health.textContent = `Backupen fungerar inte: ${status.problem}`;
     return;
@@ -368,6 +371,28 @@ async function showBackupHealth() {
   const copies = `${status.copies} daterade kopior, ${sizeText(status.bytes)}`;
   const failing = lastBackupFailure ? ` · ${lastBackupFailure}` : '';
   health.textContent = `Senaste backup: ${last} · ${copies}${failing}`;
+}
+
+function showRecreate(shown) {
+  const button = document.getElementById('settings-recreate-backup');
+  if (!button) return;
+  button.classList.toggle('hidden', !shown);
+  button.disabled = false;
+}
+
+// Only on the user's word; the health then says how it went.
+async function recreateAndShow() {
+  const button = document.getElementById('settings-recreate-backup');
+  if (button) button.disabled = true;
+  try {
+    await recreateBackupFolder();
+  } catch (error) {
+    showRecreate(true);
+    const health = document.getElementById('settings-backup-health');
+    if (health) health.textContent = `Backupmappen kunde inte skapas: ${errorText(error)}`;
+    return;
+  }
+  await showBackupHealth();
 }
 
 function hideVersions() {

@@ -524,8 +524,26 @@ export function reportBackup(answer) {
   backupFailing = text !== null;
   if (text) {
     listenForStorage();
-    reportStatus({ topic: 'backup', level: 'error', text });
+    const recreate = answer.recreate === true ? { actions: [RECREATE_BACKUP_ACTION] } : {};
+    reportStatus({ topic: 'backup', level: 'error', text, ...recreate });
   } else reportStatus({ topic: 'backup', level: 'clear' });
+}
+
+// A backup folder gone from the drive its copies were written to (a drive
+// not connected, say) is never made again unasked: an empty folder made on
+// whatever now stands there would pass for the backup.
+export const RECREATE_BACKUP_LABEL = 'SKAPA BACKUPMAPPEN IGEN';
+const RECREATE_BACKUP_ACTION = Object.freeze({
+  label: RECREATE_BACKUP_LABEL,
+  run: () => recreateBackupFolder(),
+});
+
+// Makes "Slantfors Backup" in the chosen folder again, then writes the shown
+// year so that a copy lands; the failure is said until one does. Rejects
+// with the host's reason when the folder cannot be made.
+export async function recreateBackupFolder() {
+  await invokeHost('recreate_backup_folder', {});
+  return saveData();
 }
 
 // The bridge listened to for "storage-ready", which the host sends after a
