@@ -107,7 +107,10 @@ describe('a failed or cancelled export', () => {
         },
         { message: 'the export failure on the status line' },
       );
-      assert.match(text, /No such file or directory/);
+      assert.equal(
+        text,
+        'Kunde inte exportera: filen kunde inte skrivas: mappen finns inte (fel 2)',
+      );
       // The host checks what the page hands over before anything is written.
       const refusals = await failing.asyncScript(
         `const done = arguments[arguments.length - 1];
@@ -116,7 +119,7 @@ describe('a failed or cancelled export', () => {
       );
       assert.deepEqual(refusals, [
         'exportYear needs a year and a model',
-        'the year to export is not readable: `title` is missing',
+        'året som skulle exporteras kunde inte läsas',
       ]);
       assert.deepEqual(fs.readdirSync(dir), []);
     } finally {

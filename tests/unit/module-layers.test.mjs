@@ -21,7 +21,8 @@ function importsOf(name) {
 describe('module layers', () => {
   // [module, the modules it may import]
   const layers = [
-    ['calculator', []],
+    ['year-text', []],
+    ['calculator', ['year-text']],
     ['next-year', ['calculator']],
     ['year-search', ['calculator']],
     ['export-model', ['calculator']],

@@ -52,11 +52,13 @@ import {
 } from './store.js';
 import {
   AMOUNT_LIMIT,
+  UNCOUNTED_TEXT,
   copyLine,
   formatKr,
   getWeekNumber,
   isAmountInRange,
   isSparId,
+  isUncountedAmount,
   parseAmount,
   sparColumnOf,
   splitPastedText,
@@ -451,6 +453,7 @@ function onSheetLeave(event) {
     return;
   }
   if (cell.dataset.field !== 'amount' || cell.readOnly) return;
+  if (keepsUncountedAmount(cell)) return;
   const amount = parseAmount(cell.value);
   if (isAmountInRange(amount)) {
     commitCell(cell, 'amount', amount);
@@ -458,6 +461,17 @@ function onSheetLeave(event) {
   }
   showStoredAmount(cell);
   reportStatus({ topic: 'amount', level: 'notice', text: AMOUNT_TOO_LARGE });
+}
+
+// A cell left as it showed an amount no sum can count keeps that amount: the
+// file holds it as written until the user types another.
+function keepsUncountedAmount(cell) {
+  const { catId, row, month } = cellRefOf(cell);
+  if (cell.value !== UNCOUNTED_TEXT || !isUncountedAmount(getEntry(catId, row, month)?.amount)) {
+    return false;
+  }
+  showStoredAmount(cell);
+  return true;
 }
 
 // Backspace or Delete in a date cell takes the date away, and Space, F4 or

@@ -4,6 +4,10 @@
 // columns, months, the year and the savings sheet. Nothing here keeps state;
 // only migration and normalisation change what they are given, in place.
 
+import { keptNumberText } from './year-text.js';
+
+export { readYearText, writeYearText } from './year-text.js';
+
 // ---------------------------------------------------------------------------
 // Format constants
 
@@ -188,6 +192,21 @@ export function isAmountInRange(amount) {
   return typeof amount === 'number' && Math.abs(amount) <= AMOUNT_LIMIT;
 }
 
+// A file may still hold such an amount (written by hand, or by another
+// program), or one too large for a double, which reading keeps as its text.
+// It stays in the file as written, counts as nothing in every sum and shows
+// as UNCOUNTED_TEXT, so that no total turns into an overflow.
+export const UNCOUNTED_TEXT = '?';
+
+function isCountedAmount(amount) {
+  return typeof amount === 'number' && Number.isFinite(amount) && isAmountInRange(amount);
+}
+
+export function isUncountedAmount(amount) {
+  if (typeof amount === 'number') return !isCountedAmount(amount);
+  return keptNumberText(amount) !== null;
+}
+
 // Swedish digit groups (U+00A0), decimal comma and U+2212 minus come from the
 // engine's CLDR data. Rounding works on the shortest decimal form, so 1.005
 // shows as 1,01 although it is stored as a little less.
@@ -219,11 +238,33 @@ export function rawAmount(amount) {
 // ---------------------------------------------------------------------------
 // Sums
 
-// Only real numbers count; a stored null, a missing amount or anything else
-// adds nothing (and never turns a total into text or a copied amount into NaN).
+// Only numbers in range count; a stored null, a missing amount, one out of
+// range or anything else adds nothing (and never turns a total into text, an
+// overflow or a copied amount into NaN).
 export function amountOf(entry) {
   const amount = entry ? entry.amount : undefined;
-  return typeof amount === 'number' && Number.isFinite(amount) ? amount : 0;
+  return isCountedAmount(amount) ? amount : 0;
+}
+
+// The cells whose amount is uncounted, in the order the sheets show them:
+// months in calendar order, columns in category order, then the savings
+// columns. Each is {month, catId, row}; a savings cell has month null and its
+// spar_ id.
+export function uncountedCells(data) {
+  const cells = [];
+  const collect = (rows, month, catId) => {
+    if (!Array.isArray(rows)) return;
+    rows.forEach((entry, row) => {
+      if (isRecord(entry) && isUncountedAmount(entry.amount)) cells.push({ month, catId, row });
+    });
+  };
+  for (const month of MONTHS) {
+    for (const category of data.categories) {
+      collect(own(own(data.months, month), category.id), month, category.id);
+    }
+  }
+  for (const column of SPAR_COLUMNS) collect(own(data.spar, column), null, SPAR_PREFIX + column);
+  return cells;
 }
 
 // The month row's amount in one column. Used by the savings sums too.
@@ -469,12 +510,12 @@ export function readPastedLine(field, line) {
 // ---------------------------------------------------------------------------
 // New documents
 
-// A row holds data when it has a description or an amount; a date alone
-// does not count.
+// A row holds data when it has a description or an amount, an uncounted one
+// included; a date alone does not count.
 export function entryHasData(entry) {
   if (!isRecord(entry)) return false;
   const hasText = entry.desc !== undefined && entry.desc !== null && entry.desc !== '';
-  return hasText || amountOf(entry) !== 0;
+  return hasText || amountOf(entry) !== 0 || isUncountedAmount(entry.amount);
 }
 
 export function createEmptyEntry() {

@@ -41,6 +41,7 @@ import {
 import {
   SPAR_HEADINGS,
   SPAR_PREFIX,
+  UNCOUNTED_TEXT,
   calcCategoryTotal,
   calcMonthSummary,
   calcSparSummary,
@@ -48,6 +49,7 @@ import {
   calcYearSummary,
   formatDateShort,
   formatKr,
+  isUncountedAmount,
   keyTarget,
   own,
   rawAmount,
@@ -809,7 +811,8 @@ function selectRowsByPress(event, cell) {
 // nothing prepared, and only when it differs.
 function showPlainAmount(cell) {
   if (cell.dataset.field !== 'amount' || cell.readOnly) return false;
-  const plain = rawAmount(entryOf(cell).amount);
+  const amount = entryOf(cell).amount;
+  const plain = isUncountedAmount(amount) ? UNCOUNTED_TEXT : rawAmount(amount);
   if (cell.value === plain) return false;
   cell.value = plain;
   return true;
@@ -882,6 +885,7 @@ function showDate(dateCell, isoDate, titled) {
 }
 
 function amountText(amount) {
+  if (isUncountedAmount(amount)) return UNCOUNTED_TEXT;
   return typeof amount === 'number' && amount !== 0 ? formatKr(amount) : '';
 }
 

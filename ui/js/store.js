@@ -39,6 +39,10 @@ import {
   textOf,
   todayStr,
   calcYearSummary,
+  SPAR_HEADINGS,
+  readYearText,
+  uncountedCells,
+  writeYearText,
 } from './calculator.js';
 import { buildExportModel } from './export-model.js';
 import { nextYearFrom, savingsLeft } from './next-year.js';
@@ -223,7 +227,7 @@ function describeSetAside(result) {
 // that is not a year document throws, so that it is set aside like text that
 // does not parse; a file holding 0 or false is damaged, not empty.
 function documentFrom(text, year) {
-  const parsed = JSON.parse(text);
+  const parsed = readYearText(text);
   if (parsed === null) return null;
   normalizeData(migrateData(parsed));
   // A file copied from another year must never overwrite that year.
@@ -261,6 +265,7 @@ export async function loadData(year) {
     // save can no longer destroy anything unread.
     yearsToSetAside.delete(year);
     reportStatus({ topic: `year-${year}`, level: 'clear' });
+    if (stored) tellUncountedAmounts(stored);
   } catch (error) {
     // Guard the year before any await: a save may run while we wait.
     yearsToSetAside.add(year);
@@ -270,6 +275,28 @@ export async function loadData(year) {
     await reportUnreadableYear(year, result);
   }
   return currentData;
+}
+
+// Amounts a file holds that no sum can count are shown as "?"; the user is
+// told where, by the first few cells.
+const UNCOUNTED_NAMED = 3;
+
+function uncountedCellName(data, { month, catId, row }) {
+  if (month === null) return `${SPAR_HEADINGS[sparColumnOf(catId)]}, rad ${row + 1} (sparande)`;
+  const category = data.categories.find((candidate) => candidate.id === catId);
+  return `${textOf(category?.name)}, rad ${row + 1} (${MONTH_NAMES[month].toLowerCase()})`;
+}
+
+function tellUncountedAmounts(data) {
+  const cells = uncountedCells(data);
+  if (cells.length === 0) return;
+  const named = cells.slice(0, UNCOUNTED_NAMED).map((cell) => uncountedCellName(data, cell));
+  const more = cells.length - named.length;
+  reportStatus({
+    topic: 'uncounted',
+    level: 'notice',
+    text: `Belopp som inte kan räknas visas som ?: ${named.join('; ')}${more > 0 ? ` och ${more} till` : ''}.`,
+  });
 }
 
 // A readable backup copy of the year, as a document; null when there is none.
@@ -592,7 +619,7 @@ function saveFailed(error, count) {
 
 async function writeYear(year) {
   // Taken before the first wait, so the text is the document as it is now.
-  const text = JSON.stringify(currentData);
+  const text = writeYearText(currentData);
   const count = changeCount;
   try {
     if (yearsToSetAside.has(year)) {

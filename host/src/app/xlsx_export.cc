@@ -263,7 +263,9 @@ void write_overview(SheetWriter& out, const ExportOverview& overview,
 }
 
 std::string error_text(lxw_error error) {
-    return std::string("the workbook could not be written: ") + lxw_strerror(error);
+    // The library's own texts are English; the user sees its number instead.
+    return "arbetsboken kunde inte skrivas (fel " + std::to_string(static_cast<int>(error)) +
+           " i arbetsboksbiblioteket)";
 }
 
 struct WorkbookCloser {
@@ -309,9 +311,9 @@ std::string sheet_cell(std::string_view sheet, unsigned row, unsigned column) {
 Result<std::string> year_xlsx(const ExportModel& model) {
     ScratchFile scratch;
     if (scratch.path().empty())
-        return Result<std::string>::failure("no temporary file for the workbook could be made");
+        return Result<std::string>::failure("ingen tillfällig fil för arbetsboken kunde skapas");
     lxw_workbook* book = workbook_new(scratch.path().c_str());
-    if (!book) return Result<std::string>::failure("the workbook could not be started");
+    if (!book) return Result<std::string>::failure("arbetsboken kunde inte påbörjas");
     std::unique_ptr<lxw_workbook, WorkbookCloser> owner(book);
 
     lxw_doc_properties properties{};
@@ -327,7 +329,7 @@ Result<std::string> year_xlsx(const ExportModel& model) {
     for (const ExportSheet& month : model.months) {
         lxw_worksheet* sheet = add(month.name);
         if (!sheet)
-            return Result<std::string>::failure("no sheet may be named \"" + month.name + "\"");
+            return Result<std::string>::failure("inget blad får heta \"" + month.name + "\"");
         SheetWriter out(sheet, formats);
         layouts.push_back(write_sheet(out, month));
         if (out.error() != LXW_NO_ERROR)
@@ -335,15 +337,14 @@ Result<std::string> year_xlsx(const ExportModel& model) {
     }
     lxw_worksheet* savings = add(model.savings.name);
     if (!savings)
-        return Result<std::string>::failure("no sheet may be named \"" + model.savings.name + "\"");
+        return Result<std::string>::failure("inget blad får heta \"" + model.savings.name + "\"");
     SheetWriter savings_out(savings, formats);
     write_sheet(savings_out, model.savings);
     if (savings_out.error() != LXW_NO_ERROR)
         return Result<std::string>::failure(error_text(savings_out.error()));
     lxw_worksheet* overview = add(model.overview.name);
     if (!overview)
-        return Result<std::string>::failure("no sheet may be named \"" + model.overview.name +
-                                            "\"");
+        return Result<std::string>::failure("inget blad får heta \"" + model.overview.name + "\"");
     SheetWriter out(overview, formats);
     write_overview(out, model.overview, layouts);
     if (out.error() != LXW_NO_ERROR) return Result<std::string>::failure(error_text(out.error()));
@@ -353,7 +354,7 @@ Result<std::string> year_xlsx(const ExportModel& model) {
     std::ifstream in(scratch.path(), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof())
-        return Result<std::string>::failure("the workbook could not be read back");
+        return Result<std::string>::failure("arbetsboken kunde inte läsas tillbaka");
     return Result<std::string>::success(std::move(bytes));
 }
 

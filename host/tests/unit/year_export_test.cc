@@ -186,7 +186,43 @@ TEST_F(YearExportTest, AFolderThatCannotBeWrittenIsReported) {
     const auto failed =
         write_year_export(model_json(), {work() / "missing" / "x.csv", ExportFormat::csv, false});
     ASSERT_FALSE(failed.ok());
-    EXPECT_NE(failed.error().find("No such file"), std::string::npos) << failed.error();
+    EXPECT_EQ(failed.error(), "filen kunde inte skrivas: mappen finns inte (fel 2)");
+}
+
+// What the user reads after "Kunde inte exportera:" is Swedish, whatever failed.
+TEST_F(YearExportTest, EveryFailureIsToldInSwedish) {
+    std::string infinite_total = model_json();
+    infinite_total.replace(infinite_total.find(R"("total":2000)"), 12, R"("total":1e400)");
+    const fs::path taken = work() / "budget.csv";
+    write_bytes(taken, "someone else's file");
+    const struct {
+        std::string model;
+        ExportTarget target;
+        std::string error;
+    } cases[] = {
+        {"{}",
+         {work() / "a.csv", ExportFormat::csv, false},
+         "året som skulle exporteras kunde inte läsas"},
+        {"[1,",
+         {work() / "a.xlsx", ExportFormat::xlsx, false},
+         "året som skulle exporteras kunde inte läsas"},
+        // Too large for a double: the page never hands over such a total.
+        {infinite_total,
+         {work() / "a.xlsx", ExportFormat::xlsx, false},
+         "året som skulle exporteras kunde inte läsas"},
+        {model_json(),
+         {taken, ExportFormat::csv, true},
+         taken.string() + " finns redan; välj ett annat namn"},
+        {model_json(),
+         {work() / "saknas" / "a.xlsx", ExportFormat::xlsx, false},
+         "filen kunde inte skrivas: mappen finns inte (fel 2)"},
+    };
+    for (const auto& c : cases) {
+        const auto failed = write_year_export(c.model, c.target);
+        ASSERT_FALSE(failed.ok()) << c.target.path;
+        EXPECT_EQ(failed.error(), c.error) << c.target.path;
+    }
+    EXPECT_EQ(names_in(work()), (std::vector<std::string>{"budget.csv"}));
 }
 
 }  // namespace
