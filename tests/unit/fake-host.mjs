@@ -29,6 +29,8 @@ export function installFakeHost(files = {}) {
     calls: [],
     // command -> error text: that command fails with it until removed.
     failures: new Map(),
+    // The page's change not yet saved, as the host holds it: {year, data} or null.
+    pendingChange: null,
     // When true, answers wait until release() is called.
     holding: false,
 
@@ -143,6 +145,18 @@ export function installFakeHost(files = {}) {
             host.backup.delete(name);
           }
           return { moved: kept.length };
+        }
+        // The change not yet saved, in the host's memory only.
+        case 'hold_pending_change':
+          host.pendingChange = { year: args.year, data: args.data };
+          return null;
+        case 'drop_pending_change':
+          if (host.pendingChange?.year === args.year) host.pendingChange = null;
+          return null;
+        case 'take_pending_change': {
+          const held = host.pendingChange;
+          host.pendingChange = null;
+          return held;
         }
         default:
           throw `unknown command ${command}`;

@@ -22,6 +22,7 @@ import {
   getEntry,
   getSelectedCell,
   getSelectedCells,
+  heldChangeIsMissing,
   isDeletableCategory,
   isLinkedSource,
   isLinkedTarget,
@@ -42,12 +43,14 @@ import {
   removeTemplates,
   renameCategory,
   reportStatus,
+  restoreHeldChange,
   saveData,
   setCellField,
   showBackdrop,
   snapshot,
   toggleMonthCompleted,
   toggleTemplates,
+  takeHeldChange,
   undo,
 } from './store.js';
 import {
@@ -163,6 +166,7 @@ export async function initApp() {
   markFirstSheet();
   // Not waited for: the sheet is drawn already, and the offer comes as it comes.
   offerKeptCopy(currentYear);
+  offerHeldChange();
   await offerNewYear(redraw);
 }
 
@@ -350,7 +354,40 @@ function tellIfRecovered() {
   const reason = new URLSearchParams(location.search).get('recovered');
   if (reason === null) return;
   console.warn(`Sidan laddades om efter att dess process avslutats (${reason}).`);
+  // Asked at once, before this page makes a change of its own for the host to hold.
+  heldChange = takeHeldChange();
   reportStatus({ topic: 'recovered', level: 'notice', text: RECOVERED_TEXT });
+}
+
+// The host still held the change made just before the process ended, when
+// its save had not landed: the page offers it back.
+const CHANGE_MISSING_TEXT = 'Sidan startades om efter ett fel. Den senaste ändringen kan saknas.';
+const TAKE_BACK_LABEL = 'ÅTERTA ÄNDRINGEN';
+
+// What the host held at the reload: a promise of {year, data}, or of null.
+let heldChange = Promise.resolve(null);
+
+async function offerHeldChange() {
+  const held = await heldChange;
+  heldChange = Promise.resolve(null);
+  if (!held || !(await heldChangeIsMissing(held))) return;
+  console.warn(CHANGE_MISSING_TEXT);
+  reportStatus({
+    topic: 'recovered',
+    level: 'error',
+    text: CHANGE_MISSING_TEXT,
+    action: { label: TAKE_BACK_LABEL, run: () => takeBackChange(held) },
+  });
+}
+
+async function takeBackChange(held) {
+  const select = document.getElementById('year-select');
+  if (held.year !== currentYear && select) {
+    select.value = String(held.year);
+    await switchYear(select);
+  }
+  if (!(await restoreHeldChange(held))) throw new Error(`${held.year} kunde inte visas`);
+  reportStatus({ topic: 'recovered', level: 'clear' });
 }
 
 // ===========================================================================

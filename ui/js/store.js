@@ -529,6 +529,7 @@ function onMaxWait() {
 
 function noteChange() {
   changeCount += 1;
+  holdPendingChangeSoon();
 }
 
 export function scheduleSave() {
@@ -630,6 +631,7 @@ async function writeYear(year) {
     reportBackup(await invokeHost('save_data', { year, data: text }));
     if (currentData?.year === year) shownYearUnstored = false;
     saveSucceeded(count);
+    if (!hasUnsavedChanges()) dropPendingChange(year);
     return true;
   } catch (error) {
     saveFailed(error, count);
@@ -671,6 +673,101 @@ export async function flushPendingSave() {
 
 async function savesUnderWay() {
   while (savesInFlight.size > 0) await Promise.all([...savesInFlight]);
+}
+
+// ---------------------------------------------------------------------------
+// The change not yet saved, held by the host
+//
+// A save waits up to SAVE_MAX_WAIT_MS. Should the page's process end
+// meanwhile, the host still holds the latest change, and the page loaded
+// again offers it back. The text is handed over once the frame that shows the
+// change is out, once for all the changes made until then, so that a commit
+// never waits for the document's text.
+
+// The change count whose text the host holds, or null when it holds none.
+let heldCount = null;
+// The hand-over waiting for the frame, then for the frame to be out.
+let holdFrame = null;
+let holdTimer = null;
+
+// Changes made in one frame are handed over once, after the last of them.
+function holdPendingChangeSoon() {
+  if (typeof globalThis.host?.invoke !== 'function') return;
+  cancelHold();
+  const afterFrame = () => {
+    holdFrame = null;
+    holdTimer = globalThis.setTimeout(holdPendingChange, 0);
+  };
+  if (typeof globalThis.requestAnimationFrame === 'function') {
+    holdFrame = globalThis.requestAnimationFrame(afterFrame);
+  } else {
+    afterFrame();
+  }
+}
+
+function cancelHold() {
+  if (holdFrame !== null) globalThis.cancelAnimationFrame(holdFrame);
+  if (holdTimer !== null) globalThis.clearTimeout(holdTimer);
+  holdFrame = null;
+  holdTimer = null;
+}
+
+function holdPendingChange() {
+  holdTimer = null;
+  if (!currentData || !hasUnsavedChanges() || heldCount === changeCount) return;
+  heldCount = changeCount;
+  const held = { year: currentData.year, data: writeYearText(currentData) };
+  invokeHost('hold_pending_change', held).catch((error) => {
+    console.warn('Ändringen kunde inte lämnas till värdprogrammet:', errorText(error));
+  });
+}
+
+// Every change is written: the host holds nothing of the year any longer.
+function dropPendingChange(year) {
+  cancelHold();
+  if (heldCount === null) return;
+  heldCount = null;
+  invokeHost('drop_pending_change', { year }).catch(() => {});
+}
+
+// What the host held when the page's process ended, asked once at a start
+// after that: {year, data}, or null when it held nothing. The host forgets it
+// with the answer.
+export async function takeHeldChange() {
+  try {
+    const held = await invokeHost('take_pending_change', {});
+    if (!isRecord(held) || !Number.isInteger(held.year) || typeof held.data !== 'string') {
+      return null;
+    }
+    return { year: held.year, data: held.data };
+  } catch {
+    return null;
+  }
+}
+
+// True when the held change is not what its year's file holds: its save did
+// not land.
+export async function heldChangeIsMissing({ year, data }) {
+  try {
+    return (await invokeHost('load_data', { year })) !== data;
+  } catch {
+    return true;
+  }
+}
+
+// Puts the held document in place of the shown year, as one undo step, and
+// writes it at once (a write that fails is told and retried as any save).
+// Resolves to whether it was put back; throws when the held text cannot be
+// read.
+export async function restoreHeldChange({ year, data }) {
+  if (!currentData || currentData.year !== year) return false;
+  const held = documentFrom(data, year);
+  if (!held) return false;
+  snapshot();
+  adopt(held);
+  noteChange();
+  await saveData();
+  return true;
 }
 
 // ---------------------------------------------------------------------------

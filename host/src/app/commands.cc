@@ -10,6 +10,7 @@
 
 #include "app/backup_status.hh"
 #include "app/kept_copies.hh"
+#include "app/pending_change.hh"
 #include "app/restore.hh"
 #include "app/set_aside.hh"
 #include "app/storage.hh"
@@ -203,6 +204,30 @@ CommandOutcome run_restore_year_version(const Arguments& args) {
     return answered({{"kept", optional_json(restored.value())}});
 }
 
+// The page's change not yet saved, kept in memory until its save lands, so that a
+// page loaded again after its process ended can offer it back.
+CommandOutcome run_hold_pending_change(const Arguments& args) {
+    const auto year = args.year();
+    if (!year.ok()) return refused(year.error());
+    auto data = args.text("data");
+    if (!data.ok()) return refused(data.error());
+    pending_change_slot().hold(year.value(), std::move(data.value()));
+    return answered(nullptr);
+}
+
+CommandOutcome run_drop_pending_change(const Arguments& args) {
+    const auto year = args.year();
+    if (!year.ok()) return refused(year.error());
+    pending_change_slot().drop(year.value());
+    return answered(nullptr);
+}
+
+CommandOutcome run_take_pending_change(const Arguments&) {
+    const auto held = pending_change_slot().take();
+    if (!held) return answered(nullptr);
+    return answered({{"year", held->year}, {"data", held->data}});
+}
+
 struct Command {
     std::string_view name;
     CommandOutcome (*run)(const Arguments&);
@@ -223,6 +248,9 @@ constexpr std::array kCommands{
     Command{"list_year_versions", run_list_year_versions},
     Command{"load_year_version", run_load_year_version},
     Command{"restore_year_version", run_restore_year_version},
+    Command{"hold_pending_change", run_hold_pending_change},
+    Command{"drop_pending_change", run_drop_pending_change},
+    Command{"take_pending_change", run_take_pending_change},
 };
 
 const Command* find_command(std::string_view name) {
