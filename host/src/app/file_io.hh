@@ -14,8 +14,13 @@ namespace slantfors {
 // is missing counts as nothing.
 bool exists_following_links(const std::filesystem::path& path);
 
+// A FIFO, a socket or a device where a file belongs: never read (a FIFO would
+// wait for a writer for ever), and treated like a damaged file.
+inline constexpr std::string_view kNotAFileText = "det är ingen vanlig fil";
+
 // The whole file as UTF-8 text. A folder, a missing permission or bytes that are not
-// UTF-8 give the matching error text.
+// UTF-8 give the matching error text; anything else that is not a file gives
+// kNotAFileText.
 Result<std::string> read_text_file(const std::filesystem::path& path);
 
 struct RegularFile {
@@ -24,6 +29,7 @@ struct RegularFile {
 };
 
 // The bytes and permission bits of a regular file (links followed), for copying.
+// A folder gives kNotRegularFileText, a FIFO, socket or device kNotAFileText.
 Result<RegularFile> read_regular_file(const std::filesystem::path& path);
 
 inline constexpr std::string_view kNotRegularFileText =
