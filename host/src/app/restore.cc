@@ -21,9 +21,10 @@ namespace {
 using Count = Result<std::uint32_t>;
 
 // Every copy is written beside its destination first; only when all of them
-// are, are they renamed into place. A failure on the way leaves the data folder
-// as it was: a restore that stops half-way would mix two machines' years.
-Count copy_restorable_entries(DIR* listing, const fs::path& from, const fs::path& to) {
+// are, are they put in place, all or none even across a crash: a restore that
+// stops half-way would mix two machines' years.
+Count copy_restorable_entries(DIR* listing, const fs::path& from, const fs::path& to,
+                              const AfterRename& after_rename) {
     std::vector<PreparedFile> prepared;
     auto give_up = [&](std::string error) {
         for (const PreparedFile& file : prepared) discard_prepared(file);
@@ -45,17 +46,10 @@ Count copy_restorable_entries(DIR* listing, const fs::path& from, const fs::path
         if (!ready.ok()) return give_up(ready.error());
         prepared.push_back(std::move(ready.value()));
     }
-    std::uint32_t count = 0;
-    for (std::size_t i = 0; i < prepared.size(); ++i) {
-        if (auto placed = commit_prepared(prepared[i]); !placed.ok()) {
-            for (std::size_t rest = i + 1; rest < prepared.size(); ++rest) {
-                discard_prepared(prepared[rest]);
-            }
-            return Count::failure(placed.error());
-        }
-        ++count;
+    if (auto placed = place_all_or_nothing(prepared, after_rename); !placed.ok()) {
+        return Count::failure(placed.error());
     }
-    return Count::success(count);
+    return Count::success(static_cast<std::uint32_t>(prepared.size()));
 }
 
 }  // namespace
@@ -66,7 +60,8 @@ bool is_restorable_name(std::string_view name) {
     return name.starts_with(kYearFilePrefix) && name.ends_with(kYearFileSuffix);
 }
 
-Result<std::uint32_t> restore_from_backup(std::string_view backup_path) {
+Result<std::uint32_t> restore_from_backup(std::string_view backup_path,
+                                          const AfterRename& after_rename) {
     const auto backup = backup_folder(backup_path);
     if (!backup || !exists_following_links(*backup)) {
         return Count::failure(std::string(kBackupNotFoundText));
@@ -74,7 +69,7 @@ Result<std::uint32_t> restore_from_backup(std::string_view backup_path) {
     const fs::path destination = data_dir();
     FolderListing listing(*backup);
     if (listing.get() == nullptr) return Count::failure(last_os_error_text());
-    return copy_restorable_entries(listing.get(), *backup, destination);
+    return copy_restorable_entries(listing.get(), *backup, destination, after_rename);
 }
 
 }  // namespace slantfors

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "app/restore_journal.hh"
 #include "app/result.hh"
 
 namespace slantfors {
@@ -16,8 +17,10 @@ bool is_restorable_name(std::string_view name);
 
 // Copies every restorable entry of "<backup_path>/Slantfors Backup" into the data
 // folder under its own name and answers how many were copied. All or nothing: the
-// first failure is the answer, and no year file of the data folder has changed.
+// first failure is the answer, and no year file of the data folder has changed;
+// a crash half-way is ended at the next start (finish_interrupted_restore).
 // The settings file, local-only years and the backup's history are left alone.
-Result<std::uint32_t> restore_from_backup(std::string_view backup_path);
+Result<std::uint32_t> restore_from_backup(std::string_view backup_path,
+                                          const AfterRename& after_rename = {});
 
 }  // namespace slantfors

@@ -11,6 +11,7 @@
 #include "app/app_identity.hh"
 #include "app/command_line.hh"
 #include "app/paths.hh"
+#include "app/restore_journal.hh"
 #include "app/single_instance.hh"
 #include "app/stale_temporaries.hh"
 #include "shell/already_running.hh"
@@ -57,8 +58,12 @@ void on_activate(GtkApplication* application, Instance* instance) {
         instance->exit_status = 1;
         return;
     }
-    // Holding the lock, nobody else writes in the data folder: a temporary file
-    // there is left from a write that was cut off.
+    // Holding the lock, nobody else writes in the data folder. A restore cut off
+    // half-way is ended first: its new files are temporary files until renamed.
+    if (const auto restore = finish_interrupted_restore()) {
+        g_printerr("slantfors: %s\n", restore->c_str());
+    }
+    // Any temporary file left now is from a write that was cut off.
     remove_stale_temporaries_at_start(std::chrono::system_clock::now());
     instance->window = std::make_unique<AppWindow>(application, instance->automation);
     if (std::string reason = instance->window->start(); !reason.empty()) {
