@@ -38,6 +38,9 @@ BackupStatus backup_status() {
     const auto folder = existing_backup_folder();
     if (!folder.ok()) {
         status.problem = folder.error();
+        const BackupLocation location = backup_location_on_disk();
+        status.recreate =
+            location.kind == BackupLocation::Kind::named && backup_drive_gone(location.backup_path);
         return status;
     }
     status.folder = folder.value().string();

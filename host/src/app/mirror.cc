@@ -30,14 +30,19 @@ Destination open_destination(const BackupLocation& location) {
             break;
     }
     auto opened = open_backup_folder(location.backup_path);
-    if (!opened.ok()) return {std::nullopt, failed(opened.error())};
+    if (!opened.ok()) {
+        BackupReport why = failed(opened.error());
+        why.recreate = backup_drive_gone(location.backup_path);
+        return {std::nullopt, std::move(why)};
+    }
     return {std::move(opened.value()), {}};
 }
 
-BackupReport copy_into(const std::filesystem::path& folder, std::string_view file_name,
-                       std::string_view contents) {
+BackupReport copy_into(const BackupLocation& location, const std::filesystem::path& folder,
+                       std::string_view file_name, std::string_view contents) {
     const auto written = write_file_atomically(folder / std::string(file_name), contents);
     if (!written.ok()) return failed(written.error());
+    note_backup_written(location.backup_path);
     return {BackupReport::Outcome::written, {}};
 }
 
@@ -47,14 +52,14 @@ BackupReport mirror_into_backup(const BackupLocation& location, std::string_view
                                 std::string_view contents) {
     const Destination destination = open_destination(location);
     if (!destination.folder) return destination.why;
-    return copy_into(*destination.folder, file_name, contents);
+    return copy_into(location, *destination.folder, file_name, contents);
 }
 
 BackupReport mirror_year_into_backup(const BackupLocation& location, std::uint32_t year,
                                      std::string_view contents) {
     const Destination destination = open_destination(location);
     if (!destination.folder) return destination.why;
-    BackupReport report = copy_into(*destination.folder, year_file_name(year), contents);
+    BackupReport report = copy_into(location, *destination.folder, year_file_name(year), contents);
     if (report.outcome != BackupReport::Outcome::written) return report;
     if (auto recorded = record_history(*destination.folder, year, contents, unix_now());
         !recorded.ok()) {

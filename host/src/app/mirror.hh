@@ -14,6 +14,9 @@ struct BackupReport {
     enum class Outcome { written, off, failed };
     Outcome outcome = Outcome::off;
     std::string reason;  // failed only: what stopped the copy
+    // failed only: the drive the copies went to is gone, and the user may have
+    // the backup folder made again where the chosen folder now is
+    bool recreate = false;
 
     bool operator==(const BackupReport&) const = default;
 };

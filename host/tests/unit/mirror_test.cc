@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "app/backup_location.hh"
 #include "app/storage.hh"
 #include "temp_home.hh"
 
@@ -17,7 +18,12 @@ void PrintTo(const BackupReport& report, std::ostream* out) {
 
 namespace {
 
-using MirrorTest = test_support::TempHomeTest;
+class MirrorTest : public test_support::TempHomeTest {
+  protected:
+    // Each case here starts as a newly chosen folder, never as a drive whose
+    // backup folder went missing.
+    void forget_backup_drive() { fs::remove(expected_data_folder() / ".backup-drive.json"); }
+};
 
 // The settings text with every "@" replaced by the chosen folder.
 std::string with_folder(std::string text, const fs::path& folder) {
@@ -67,6 +73,7 @@ TEST_F(MirrorTest, SaveSettingsMirrorsByTheTextBeingSaved) {
             EXPECT_EQ(read_bytes(copy), settings) << c.why;
         }
         fs::remove_all(elsewhere() / "Slantfors Backup");
+        forget_backup_drive();
     }
 }
 
@@ -85,6 +92,7 @@ TEST_F(MirrorTest, SaveDataMirrorsByTheSettingsFileOnDisk) {
             EXPECT_EQ(read_bytes(copy), c.why);
         }
         fs::remove_all(elsewhere() / "Slantfors Backup");
+        forget_backup_drive();
     }
 }
 
@@ -146,15 +154,26 @@ TEST_F(MirrorTest, NewBackupFolderTakesEffectWithTheSaveThatNamesIt) {
         << "earlier copies stay where they are";
 }
 
-TEST_F(MirrorTest, RemovedBackupFolderIsCreatedAgainInsideTheChosenFolder) {
+// Copies written there before, and the backup folder gone: the drive they went
+// to is not this one. Only the user's own request makes the folder again.
+TEST_F(MirrorTest, RemovedBackupFolderIsReportedAndMadeAgainOnlyWhenAsked) {
     const fs::path chosen = elsewhere() / "usb" / "budget";
     fs::create_directories(chosen);
     ASSERT_TRUE(save_settings(with_folder(R"({"backup_path":"@","theme":"dark"})", chosen)).ok());
     fs::remove_all(chosen / "Slantfors Backup");
+    const BackupReport gone{Outcome::failed, "Backupenheten är inte ansluten: " + chosen.string(),
+                            true};
     const auto saved = save_data(2025, "after removal");
     ASSERT_TRUE(saved.ok());
-    EXPECT_EQ(saved.value(), kWritten);
-    EXPECT_EQ(read_bytes(chosen / "Slantfors Backup" / "slantfors-2025.json"), "after removal");
+    EXPECT_EQ(saved.value(), gone);
+    EXPECT_TRUE(names_in(chosen).empty());
+    EXPECT_EQ(read_bytes(expected_data_folder() / "slantfors-2025.json"), "after removal");
+
+    ASSERT_TRUE(recreate_backup_folder().ok());
+    const auto again = save_data(2025, "after the request");
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.value(), kWritten);
+    EXPECT_EQ(read_bytes(chosen / "Slantfors Backup" / "slantfors-2025.json"), "after the request");
 }
 
 // An unplugged stick leaves its mount point missing (or the folder on it); making
@@ -176,7 +195,8 @@ TEST_F(MirrorTest, MissingChosenFolderIsNeverCreated) {
         const auto saved = save_data(2025, "kept locally");
         ASSERT_TRUE(saved.ok()) << c.why;
         EXPECT_EQ(saved.value(), missing) << c.why;
-        EXPECT_EQ(load_data(2025).value(), "kept locally") << c.why;
+        EXPECT_EQ(read_bytes(expected_data_folder() / "slantfors-2025.json"), "kept locally")
+            << c.why;
         EXPECT_TRUE(names_in(elsewhere()).empty()) << c.why;
     }
 }
@@ -245,7 +265,7 @@ TEST_F(MirrorTest, FileInPlaceOfTheBackupFolder) {
     ASSERT_TRUE(saved.ok());
     EXPECT_EQ(saved.value(), (BackupReport{Outcome::failed, "Not a directory (os error 20)"}));
     EXPECT_EQ(read_bytes(elsewhere() / "Slantfors Backup"), "in the way");
-    EXPECT_EQ(load_data(2025).value(), "saved");
+    EXPECT_EQ(read_bytes(expected_data_folder() / "slantfors-2025.json"), "saved");
 }
 
 TEST_F(MirrorTest, ReadOnlyChosenFolderReportsTheRefusal) {
@@ -268,7 +288,7 @@ TEST_F(MirrorTest, ReadOnlyBackupFolderReportsTheRefusal) {
     const auto saved = save_data(2025, "local only");
     ASSERT_TRUE(saved.ok());
     EXPECT_EQ(saved.value(), (BackupReport{Outcome::failed, "Permission denied (os error 13)"}));
-    EXPECT_EQ(load_data(2025).value(), "local only");
+    EXPECT_EQ(read_bytes(expected_data_folder() / "slantfors-2025.json"), "local only");
     EXPECT_EQ(names_in(backup), std::vector<std::string>{"settings.json"});
 }
 
