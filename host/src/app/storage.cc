@@ -21,10 +21,26 @@ Result<std::string> load_text_or_nothing(const fs::path& file) {
     return read_text_file(file);
 }
 
+// A year is a JSON object. Text of another shape (`null`, `0`, `false`, a list)
+// would read as "nothing stored", and the next save would then mirror an empty
+// year over the good backup copy; refused, it goes where damaged text goes.
+bool looks_like_a_year(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && text[first] == '{';
+}
+
 }  // namespace
 
 Result<std::string> load_data(std::uint32_t year) {
-    return load_text_or_nothing(data_dir() / year_file_name(year));
+    const fs::path file = data_dir() / year_file_name(year);
+    if (!exists_following_links(file)) {
+        return Result<std::string>::success(std::string(kNothingStoredText));
+    }
+    auto text = read_text_file(file);
+    if (text.ok() && !looks_like_a_year(text.value())) {
+        return Result<std::string>::failure(std::string(kNotAYearText));
+    }
+    return text;
 }
 
 Saved save_data(std::uint32_t year, std::string_view data) {

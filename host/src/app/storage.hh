@@ -14,7 +14,10 @@ namespace slantfors {
 // What a load answers when nothing exists at the file's path.
 inline constexpr std::string_view kNothingStoredText = "null";
 
-// The year file's text as stored, or "null" when there is none.
+inline constexpr std::string_view kNotAYearText = "årsfilen innehåller inget år";
+
+// The year file's text as stored, or "null" when there is none. Text that is
+// not a JSON object fails with kNotAYearText.
 Result<std::string> load_data(std::uint32_t year);
 
 // Stores `data` as the year file, then mirrors it into the backup folder named by

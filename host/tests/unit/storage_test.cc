@@ -37,13 +37,46 @@ TEST_F(StorageTest, NothingStoredAnswersNullText) {
     EXPECT_TRUE(fs::is_directory(expected_data_folder())) << "first start creates the folder";
 }
 
+// A year file's text as a JSON object, which is what a year is.
+std::string year_text(std::string_view note) { return R"({"note":")" + std::string(note) + "\"}"; }
+
 TEST_F(StorageTest, YearTextRoundTripsByteForByte) {
     for (const char* text : kTexts) {
         ASSERT_TRUE(save_data(2025, text).ok()) << text;
         EXPECT_EQ(read_bytes(expected_data_folder() / "slantfors-2025.json"), text);
         const auto loaded = load_data(2025);
-        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        // What is not an object is no year; those texts are the next test's.
+        if (!loaded.ok()) continue;
         EXPECT_EQ(loaded.value(), text);
+    }
+}
+
+// Valid JSON or not, a text that is not an object would read as "nothing
+// stored", and the next save would mirror an empty year over the backup copy.
+TEST_F(StorageTest, TextThatIsNoObjectIsRefusedAndLeftAlone) {
+    const char* const cases[] = {
+        "null",
+        "0",
+        "false",
+        " \n null \n",
+        "[1, 2, 3]",
+        "\"a text\"",
+        "",
+        "  ",
+        "no trailing newline",
+        "\xEF\xBB\xBF{\"bom\":\"JSON.parse refuses it\"}",
+    };
+    fs::create_directories(expected_data_folder());
+    for (const char* text : cases) {
+        write_bytes(expected_data_folder() / "slantfors-2025.json", text);
+        const auto loaded = load_data(2025);
+        ASSERT_FALSE(loaded.ok()) << text;
+        EXPECT_EQ(loaded.error(), kNotAYearText) << text;
+        EXPECT_EQ(read_bytes(expected_data_folder() / "slantfors-2025.json"), text);
+    }
+    for (const char* text : {"{}", " \n\t{\"year\":2025}", "{ not JSON, the page finds out"}) {
+        write_bytes(expected_data_folder() / "slantfors-2025.json", text);
+        EXPECT_EQ(load_data(2025).value(), text);
     }
 }
 
@@ -65,11 +98,11 @@ TEST_F(StorageTest, EachYearHasItsOwnFile) {
                  {2025, "slantfors-2025.json"},
                  {4294967295u, "slantfors-4294967295.json"}};
     for (const auto& c : cases) {
-        ASSERT_TRUE(save_data(c.year, c.name).ok());
+        ASSERT_TRUE(save_data(c.year, year_text(c.name)).ok());
     }
     for (const auto& c : cases) {
-        EXPECT_EQ(read_bytes(expected_data_folder() / c.name), c.name);
-        EXPECT_EQ(load_data(c.year).value(), c.name);
+        EXPECT_EQ(read_bytes(expected_data_folder() / c.name), year_text(c.name));
+        EXPECT_EQ(load_data(c.year).value(), year_text(c.name));
     }
     EXPECT_EQ(names_in(expected_data_folder()),
               (std::vector<std::string>{"slantfors-0.json", "slantfors-2025.json",
@@ -77,10 +110,10 @@ TEST_F(StorageTest, EachYearHasItsOwnFile) {
 }
 
 TEST_F(StorageTest, SavingOneYearLeavesOthersAlone) {
-    ASSERT_TRUE(save_data(2024, "last year").ok());
-    ASSERT_TRUE(save_data(2025, "this year").ok());
-    ASSERT_TRUE(save_data(2025, "this year, edited").ok());
-    EXPECT_EQ(load_data(2024).value(), "last year");
+    ASSERT_TRUE(save_data(2024, year_text("last year")).ok());
+    ASSERT_TRUE(save_data(2025, year_text("this year")).ok());
+    ASSERT_TRUE(save_data(2025, year_text("this year, edited")).ok());
+    EXPECT_EQ(load_data(2024).value(), year_text("last year"));
 }
 
 TEST_F(StorageTest, EmptySettingsFileLoadsAsEmptyText) {
@@ -127,10 +160,10 @@ TEST_F(StorageTest, LinkedYearFileIsReadAndWrittenThroughItsLink) {
     fs::create_directories(expected_data_folder());
     const fs::path link = expected_data_folder() / "slantfors-2025.json";
     fs::create_symlink(elsewhere() / "synced.json", link);
-    ASSERT_TRUE(save_data(2025, "through the link").ok());
+    ASSERT_TRUE(save_data(2025, year_text("through the link")).ok());
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(read_bytes(elsewhere() / "synced.json"), "through the link");
-    EXPECT_EQ(load_data(2025).value(), "through the link");
+    EXPECT_EQ(read_bytes(elsewhere() / "synced.json"), year_text("through the link"));
+    EXPECT_EQ(load_data(2025).value(), year_text("through the link"));
 }
 
 TEST_F(StorageTest, SavesLeaveNoTemporaryFiles) {
@@ -142,10 +175,10 @@ TEST_F(StorageTest, SavesLeaveNoTemporaryFiles) {
 
 TEST_F(StorageTest, WithoutHomeTheCurrentFolderHoldsTheData) {
     ::unsetenv("HOME");
-    ASSERT_TRUE(save_data(2025, "relative").ok());
+    ASSERT_TRUE(save_data(2025, year_text("relative")).ok());
     const fs::path folder = work() / "Library" / "Application Support" / "Slantfors";
-    EXPECT_EQ(read_bytes(folder / "slantfors-2025.json"), "relative");
-    EXPECT_EQ(load_data(2025).value(), "relative");
+    EXPECT_EQ(read_bytes(folder / "slantfors-2025.json"), year_text("relative"));
+    EXPECT_EQ(load_data(2025).value(), year_text("relative"));
     EXPECT_FALSE(fs::exists(home() / "Library"));
 }
 
