@@ -97,6 +97,8 @@ std::string history_copy_name(std::uint32_t year, UnixSeconds time) {
     return year_prefix(year) + stamp_of(time) + std::string(kYearFileSuffix);
 }
 
+std::optional<UnixSeconds> history_stamp_time(std::string_view stamp) { return parse_stamp(stamp); }
+
 std::optional<UnixSeconds> history_copy_time(std::string_view name, std::uint32_t year) {
     const std::string prefix = year_prefix(year);
     if (!name.starts_with(prefix) || !name.ends_with(kYearFileSuffix)) return std::nullopt;
@@ -131,7 +133,10 @@ Result<bool> record_history(const fs::path& backup_folder, std::uint32_t year,
                             std::string_view contents, UnixSeconds now) {
     auto copies = list_history(backup_folder, year);
     if (!copies.ok()) return Result<bool>::failure(copies.error());
-    const bool due = copies.value().empty() || now - copies.value().front().time >= kHistorySpacing;
+    const auto newest =
+        std::find_if(copies.value().begin(), copies.value().end(),
+                     [&](const HistoryCopy& copy) { return !is_far_ahead(copy.time, now); });
+    const bool due = newest == copies.value().end() || now - newest->time >= kHistorySpacing;
     if (due) {
         if (auto made = make_history_folder(backup_folder, year); !made.ok()) {
             return Result<bool>::failure(made.error());
@@ -140,9 +145,7 @@ Result<bool> record_history(const fs::path& backup_folder, std::uint32_t year,
             history_folder(backup_folder, year) / history_copy_name(year, now), contents);
         if (!written.ok()) return Result<bool>::failure(written.error());
         // A copy of this very second is there already: it stands for this one.
-        if (written.value()) {
-            copies.value().insert(copies.value().begin(), {history_copy_name(year, now), now, 0});
-        }
+        if (written.value()) copies.value().push_back({history_copy_name(year, now), now, 0});
     }
     if (auto thinned = remove_thinned(history_folder(backup_folder, year), copies.value(), now);
         !thinned.ok()) {

@@ -23,10 +23,19 @@ inline constexpr std::string_view kHistoryFolderName = "Historik";
 // At most one copy per year in this span of editing.
 inline constexpr UnixSeconds kHistorySpacing = 10 * 60;
 
+// A copy dated further ahead of the clock than this was made by a computer whose
+// clock ran ahead; it never counts as the newest, or it would hold the history
+// up until that time came.
+inline constexpr UnixSeconds kFarAhead = 24 * 60 * 60;
+inline bool is_far_ahead(UnixSeconds time, UnixSeconds now) { return time - now > kFarAhead; }
+
 struct HistoryCopy {
     std::string name;  // the file name, e.g. "slantfors-2026-20261216-184700.json"
     UnixSeconds time = 0;
     std::uintmax_t size = 0;
+    // A kept copy of a year that could not be read, in the backup folder itself
+    // rather than the history
+    bool kept = false;
 };
 
 std::filesystem::path history_folder(const std::filesystem::path& backup_folder,
@@ -39,12 +48,16 @@ std::string history_copy_name(std::uint32_t year, UnixSeconds time);
 // name, so that a name from the page can be checked before it is used as a path.
 std::optional<UnixSeconds> history_copy_time(std::string_view name, std::uint32_t year);
 
+// The time of a stamp "YYYYMMDD-HHMMSS" (UTC); nothing for any other text.
+std::optional<UnixSeconds> history_stamp_time(std::string_view stamp);
+
 // The year's copies, newest first. A missing folder has none.
 Result<std::vector<HistoryCopy>> list_history(const std::filesystem::path& backup_folder,
                                               std::uint32_t year);
 
-// After a backup copy was written: adds a dated copy when the newest one is at
-// least kHistorySpacing old (or there is none), then thins the year's copies.
+// After a backup copy was written: adds a dated copy when the newest one not far
+// ahead is at least kHistorySpacing old (or there is none), then thins the
+// year's copies.
 // Answers whether a copy was added.
 Result<bool> record_history(const std::filesystem::path& backup_folder, std::uint32_t year,
                             std::string_view contents, UnixSeconds now);

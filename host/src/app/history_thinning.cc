@@ -32,7 +32,9 @@ std::vector<bool> copies_to_keep(const std::vector<UnixSeconds>& copies, UnixSec
     };
     for (std::size_t i = 0; i < copies.size(); ++i) {
         const UnixSeconds age = now - copies[i];
-        if (age < kDay) {
+        if (age < -kDay) {
+            note_newest(newest_of_day, day_of(copies[i]), i);
+        } else if (age < kDay) {
             keep[i] = true;
         } else if (age < kDailyFor) {
             note_newest(newest_of_day, day_of(copies[i]), i);

@@ -13,7 +13,8 @@ namespace slantfors {
 using UnixSeconds = std::int64_t;
 
 // For each time of `copies` (any order), whether it is kept at `now`. Copies dated
-// after `now` (a clock set back) are kept: nothing is thrown away on a guess.
+// up to a day after `now` (a clock set back a little) count as recent; those
+// further ahead (a clock that ran ahead) keep the newest of each of their days.
 std::vector<bool> copies_to_keep(const std::vector<UnixSeconds>& copies, UnixSeconds now);
 
 }  // namespace slantfors

@@ -48,6 +48,9 @@ TEST(HistoryThinning, KeepsTheRightCopies) {
          {true, false, true, false}},
         {"a year's change of month", {utc(2025, 12, 31, 23), utc(2026, 1, 1, 1)}, {true, true}},
         {"a copy dated after now (a clock set back) is kept", {kNow + kHour}, {true}},
+        {"far ahead (a clock that ran ahead): the newest of each of their days",
+         {kNow + 3 * kDay, kNow + 3 * kDay + kHour, kNow + 5 * kDay},
+         {false, true, true}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(copies_to_keep(c.copies, kNow), c.kept) << c.why;
