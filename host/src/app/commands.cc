@@ -8,8 +8,11 @@
 #include <optional>
 #include <string>
 
+#include "app/backup_location.hh"
 #include "app/backup_status.hh"
 #include "app/kept_copies.hh"
+#include "app/mirror.hh"
+#include "app/paths.hh"
 #include "app/pending_change.hh"
 #include "app/restore.hh"
 #include "app/set_aside.hh"
@@ -105,7 +108,9 @@ CommandOutcome outcome_of(const Result<BackupReport>& saved) {
         case BackupReport::Outcome::failed:
             break;
     }
-    return answered({{"backup", "failed"}, {"reason", report.reason}});
+    json answer{{"backup", "failed"}, {"reason", report.reason}};
+    if (report.recreate) answer["recreate"] = true;
+    return answered(std::move(answer));
 }
 
 CommandOutcome outcome_of(const SetAside& set_aside) {
@@ -168,10 +173,23 @@ CommandOutcome run_backup_status(const Arguments&) {
     const BackupStatus status = backup_status();
     return answered({{"folder", optional_json(status.folder)},
                      {"problem", optional_json(status.problem)},
+                     {"recreate", status.recreate},
                      {"lastBackup", optional_json(status.last_backup)},
                      {"lastSave", optional_json(status.last_save)},
                      {"copies", status.history.copies},
                      {"bytes", status.history.bytes}});
+}
+
+// Asked for by the user only: a backup folder made again on its own could land
+// on the internal disk in place of an unplugged drive. The settings copy goes
+// along, so the answer says a copy landed.
+CommandOutcome run_recreate_backup_folder(const Arguments&) {
+    const auto made = recreate_backup_folder();
+    if (!made.ok()) return refused(made.error());
+    const auto settings = load_settings();
+    if (!settings.ok()) return refused(settings.error());
+    return outcome_of(Result<BackupReport>::success(
+        mirror_into_backup(backup_location_on_disk(), kSettingsFileName, settings.value())));
 }
 
 CommandOutcome run_list_year_versions(const Arguments& args) {
@@ -179,9 +197,13 @@ CommandOutcome run_list_year_versions(const Arguments& args) {
     if (!year.ok()) return refused(year.error());
     const auto versions = list_year_versions(year.value());
     if (!versions.ok()) return refused(versions.error());
+    const UnixSeconds now = unix_now();
     json list = json::array();
     for (const HistoryCopy& copy : versions.value()) {
-        list.push_back({{"name", copy.name}, {"time", copy.time}, {"size", copy.size}});
+        json entry{{"name", copy.name}, {"time", copy.time}, {"size", copy.size}};
+        if (copy.kept) entry["kept"] = true;
+        if (is_far_ahead(copy.time, now)) entry["future"] = true;
+        list.push_back(std::move(entry));
     }
     return answered(std::move(list));
 }
@@ -202,6 +224,14 @@ CommandOutcome run_restore_year_version(const Arguments& args) {
     const auto restored = restore_year_version(year.value(), name.value());
     if (!restored.ok()) return refused(restored.error());
     return answered({{"kept", optional_json(restored.value())}});
+}
+
+CommandOutcome run_settle_kept_copies(const Arguments& args) {
+    const auto year = args.year();
+    if (!year.ok()) return refused(year.error());
+    const auto moved = settle_kept_copies(year.value());
+    if (!moved.ok()) return refused(moved.error());
+    return answered({{"moved", moved.value()}});
 }
 
 // The page's change not yet saved, kept in memory until its save lands, so that a
@@ -245,9 +275,11 @@ constexpr std::array kCommands{
     Command{"set_aside_settings_file", run_set_aside_settings_file},
     Command{"load_backup_copy", run_load_backup_copy},
     Command{"backup_status", run_backup_status},
+    Command{"recreate_backup_folder", run_recreate_backup_folder},
     Command{"list_year_versions", run_list_year_versions},
     Command{"load_year_version", run_load_year_version},
     Command{"restore_year_version", run_restore_year_version},
+    Command{"settle_kept_copies", run_settle_kept_copies},
     Command{"hold_pending_change", run_hold_pending_change},
     Command{"drop_pending_change", run_drop_pending_change},
     Command{"take_pending_change", run_take_pending_change},

@@ -1,6 +1,8 @@
 #include "app/kept_copies.hh"
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -72,7 +74,63 @@ Result<std::optional<std::string>> newest_kept_copy(const fs::path& folder, std:
     }
 }
 
+// "20261216T115229Z" read as "20261216-115229".
+std::optional<UnixSeconds> kept_copy_time(const KeptCopyOrder& order) {
+    const std::string& stamp = order.stamp;
+    return history_stamp_time(stamp.substr(0, 8) + "-" + stamp.substr(9, 6));
+}
+
+// Every kept copy of the year in `folder` that is a file of its own.
+Result<std::vector<HistoryCopy>> kept_copies_in(const fs::path& folder, std::uint32_t year) {
+    using Copies = Result<std::vector<HistoryCopy>>;
+    std::vector<HistoryCopy> copies;
+    FolderListing listing(folder);
+    if (listing.get() == nullptr) {
+        if (errno == ENOENT || errno == ENOTDIR) return Copies::success(std::move(copies));
+        return Copies::failure(last_os_error_text());
+    }
+    for (errno = 0; const dirent* entry = ::readdir(listing.get()); errno = 0) {
+        const auto order = kept_copy_order(entry->d_name, year);
+        const auto time = order ? kept_copy_time(*order) : std::nullopt;
+        struct stat info {};
+        if (!time || ::lstat((folder / entry->d_name).c_str(), &info) != 0) continue;
+        if (!S_ISREG(info.st_mode)) continue;
+        copies.push_back({entry->d_name, *time, static_cast<std::uintmax_t>(info.st_size), true});
+    }
+    if (errno != 0) return Copies::failure(last_os_error_text());
+    return Copies::success(std::move(copies));
+}
+
 }  // namespace
+
+Result<std::vector<HistoryCopy>> list_kept_copies(std::uint32_t year) {
+    const auto folder = existing_backup_folder();
+    if (!folder.ok()) return Result<std::vector<HistoryCopy>>::success({});
+    return kept_copies_in(folder.value(), year);
+}
+
+Result<std::uint32_t> settle_kept_copies(std::uint32_t year) {
+    using Moved = Result<std::uint32_t>;
+    const auto folder = existing_backup_folder();
+    if (!folder.ok()) return Moved::failure(folder.error());
+    const auto copies = kept_copies_in(folder.value(), year);
+    if (!copies.ok()) return Moved::failure(copies.error());
+    std::uint32_t moved = 0;
+    for (const HistoryCopy& copy : copies.value()) {
+        const fs::path file = folder.value() / copy.name;
+        const auto bytes = read_regular_file(file);
+        if (!bytes.ok()) return Moved::failure(bytes.error());
+        // Written as a dated copy first, removed only then: a failure on the
+        // way leaves it where the offer finds it again.
+        const auto kept = keep_in_history(folder.value(), year, bytes.value().bytes, copy.time);
+        if (!kept.ok()) return Moved::failure(kept.error());
+        if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
+            return Moved::failure(last_os_error_text());
+        }
+        ++moved;
+    }
+    return Moved::success(moved);
+}
 
 std::optional<KeptCopyOrder> kept_copy_order(std::string_view name, std::uint32_t year) {
     const std::string prefix = kept_prefix(year);

@@ -9,7 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/history.hh"
 #include "app/result.hh"
 
 namespace slantfors {
@@ -24,6 +26,15 @@ Result<std::optional<std::string>> keep_backup_copy(std::uint32_t year,
 // "-n"), or else of the year's backup copy, or "null" when there is neither or no
 // backup folder to look in.
 Result<std::string> load_backup_copy(std::uint32_t year);
+
+// The year's kept copies in the backup folder the settings file names, with the
+// time each was kept; none when there is no backup folder.
+Result<std::vector<HistoryCopy>> list_kept_copies(std::uint32_t year);
+
+// Moves every kept copy of the year into the backup history as a dated copy of
+// its own time: the user chose between it and the year as it now is, and the
+// choice is not asked again. Answers how many were moved.
+Result<std::uint32_t> settle_kept_copies(std::uint32_t year);
 
 // Where a name stands among the year's kept copies; nothing for any other name.
 struct KeptCopyOrder {

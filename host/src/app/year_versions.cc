@@ -1,10 +1,14 @@
 #include "app/year_versions.hh"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 
 #include "app/atomic_write.hh"
 #include "app/backup_location.hh"
 #include "app/file_io.hh"
+#include "app/kept_copies.hh"
 #include "app/mirror.hh"
 #include "app/paths.hh"
 
@@ -15,14 +19,24 @@ namespace {
 
 inline constexpr std::string_view kNoSuchVersionText = "den versionen finns inte";
 
+bool is_kept_copy(std::string_view name, std::uint32_t year) {
+    return kept_copy_order(name, year).has_value();
+}
+
+// A dated copy in the history, or a kept copy in the backup folder. Only a file
+// of its own: a link there could name any file of the computer, and the year
+// would become its text.
 Result<fs::path> version_path(std::uint32_t year, std::string_view name) {
-    if (!history_copy_time(name, year)) {
+    const bool kept = is_kept_copy(name, year);
+    if (!kept && !history_copy_time(name, year)) {
         return Result<fs::path>::failure(std::string(kNoSuchVersionText));
     }
     auto folder = existing_backup_folder();
     if (!folder.ok()) return folder;
-    const fs::path path = history_folder(folder.value(), year) / std::string(name);
-    if (!exists_following_links(path)) {
+    const fs::path path =
+        (kept ? folder.value() : history_folder(folder.value(), year)) / std::string(name);
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return Result<fs::path>::failure(std::string(kNoSuchVersionText));
     }
     return Result<fs::path>::success(path);
@@ -31,9 +45,17 @@ Result<fs::path> version_path(std::uint32_t year, std::string_view name) {
 }  // namespace
 
 Result<std::vector<HistoryCopy>> list_year_versions(std::uint32_t year) {
+    using Versions = Result<std::vector<HistoryCopy>>;
     const auto folder = existing_backup_folder();
-    if (!folder.ok()) return Result<std::vector<HistoryCopy>>::success({});
-    return list_history(folder.value(), year);
+    if (!folder.ok()) return Versions::success({});
+    auto versions = list_history(folder.value(), year);
+    if (!versions.ok()) return versions;
+    const auto kept = list_kept_copies(year);
+    if (!kept.ok()) return Versions::failure(kept.error());
+    versions.value().insert(versions.value().end(), kept.value().begin(), kept.value().end());
+    std::stable_sort(versions.value().begin(), versions.value().end(),
+                     [](const HistoryCopy& a, const HistoryCopy& b) { return a.time > b.time; });
+    return versions;
 }
 
 Result<std::string> load_year_version(std::uint32_t year, std::string_view name) {
@@ -62,6 +84,8 @@ Result<std::optional<std::string>> restore_year_version(std::uint32_t year, std:
         return Restored::failure(written.error());
     }
     mirror_into_backup(backup_location_on_disk(), year_file_name(year), version.value());
+    // Putting back a kept copy answers the question it stood for.
+    if (is_kept_copy(name, year)) settle_kept_copies(year);
     return Restored::success(kept);
 }
 

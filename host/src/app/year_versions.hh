@@ -13,11 +13,12 @@
 
 namespace slantfors {
 
-// Newest first. No backup folder (or none named) has no copies.
+// Newest first, the kept copies of a year that could not be read among them. No
+// backup folder (or none named) has no copies.
 Result<std::vector<HistoryCopy>> list_year_versions(std::uint32_t year);
 
-// The text of one copy. `name` must be a copy name of that year: a name from the
-// page never becomes any other path.
+// The text of one copy. `name` must be a copy name of that year, dated or kept:
+// a name from the page never becomes any other path, and a link is refused.
 Result<std::string> load_year_version(std::uint32_t year, std::string_view name);
 
 // Replaces the year file with the copy `name`, after keeping the year file as it

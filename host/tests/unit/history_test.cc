@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/backup_status.hh"
+#include "app/kept_copies.hh"
 #include "app/restore.hh"
 #include "app/storage.hh"
 #include "app/year_versions.hh"
@@ -72,6 +73,21 @@ TEST_F(HistoryTest, OneCopyPerTenMinutesOfEditing) {
     EXPECT_EQ(read_bytes(copies_of(2026) / copy_at(kNow)), "at " + std::to_string(kNow));
 }
 
+// A backup brought from a computer whose clock ran ahead.
+TEST_F(HistoryTest, CopyFarAheadOfTheClockNeverHoldsTheHistoryUp) {
+    constexpr UnixSeconds kDay = 24 * 60 * kMinute;
+    fs::create_directories(copies_of(2026));
+    write_bytes(copies_of(2026) / copy_at(kNow + 30 * kDay), "from the future");
+    for (const UnixSeconds at : {kNow, kNow + 11 * kMinute}) {
+        const auto recorded = record_history(backup(), 2026, "now", at);
+        ASSERT_TRUE(recorded.ok()) << recorded.error();
+        EXPECT_TRUE(recorded.value()) << at;
+    }
+    EXPECT_EQ(names_in(copies_of(2026)),
+              (std::vector<std::string>{copy_at(kNow), copy_at(kNow + 11 * kMinute),
+                                        copy_at(kNow + 30 * kDay)}));
+}
+
 TEST_F(HistoryTest, RecordingThinsOldCopiesAndLeavesOtherFilesAlone) {
     fs::create_directories(copies_of(2026));
     const UnixSeconds day = 24 * 60 * kMinute;
@@ -131,6 +147,62 @@ TEST_F(HistoryTest, VersionNamesFromThePageNeverBecomeOtherPaths) {
         EXPECT_FALSE(restore_year_version(2026, name).ok()) << name;
     }
     EXPECT_EQ(read_bytes(expected_data_folder() / "slantfors-2026.json"), "mine");
+}
+
+// A version named like one but linked elsewhere would make the year the text of
+// any file of the computer.
+TEST_F(HistoryTest, VersionThatIsALinkIsRefused) {
+    name_backup_folder();
+    write_bytes(expected_data_folder() / "slantfors-2026.json", "mine");
+    write_bytes(elsewhere() / "secret", "{\"not\":\"a version\"}");
+    fs::create_directories(copies_of(2026));
+    fs::create_symlink(elsewhere() / "secret", copies_of(2026) / copy_at(kNow));
+    fs::create_symlink(elsewhere() / "secret",
+                       backup() / "slantfors-2026.json.kept-20261216T115229Z");
+    for (const std::string& name :
+         {copy_at(kNow), std::string("slantfors-2026.json.kept-20261216T115229Z")}) {
+        EXPECT_FALSE(load_year_version(2026, name).ok()) << name;
+        EXPECT_FALSE(restore_year_version(2026, name).ok()) << name;
+    }
+    EXPECT_EQ(read_bytes(expected_data_folder() / "slantfors-2026.json"), "mine");
+    EXPECT_TRUE(list_year_versions(2026).value().empty());
+}
+
+// A damaged year's kept copy is offered until the user chooses; settled, it is
+// a dated version like any other.
+TEST_F(HistoryTest, KeptCopiesAreVersionsUntilSettled) {
+    name_backup_folder();
+    const std::string kept = "slantfors-2026.json.kept-20261216T115229Z";
+    write_bytes(backup() / kept, "{\"v\":\"kept\"}");
+    write_bytes(backup() / "slantfors-2025.json.kept-20261216T115229Z", "another year");
+    auto versions = list_year_versions(2026);
+    ASSERT_TRUE(versions.ok()) << versions.error();
+    ASSERT_EQ(versions.value().size(), 1u);
+    EXPECT_EQ(versions.value()[0].name, kept);
+    EXPECT_EQ(versions.value()[0].time, kNow);
+    EXPECT_TRUE(versions.value()[0].kept);
+    EXPECT_EQ(load_year_version(2026, kept).value(), "{\"v\":\"kept\"}");
+
+    const auto moved = settle_kept_copies(2026);
+    ASSERT_TRUE(moved.ok()) << moved.error();
+    EXPECT_EQ(moved.value(), 1u);
+    EXPECT_FALSE(fs::exists(backup() / kept));
+    EXPECT_EQ(read_bytes(copies_of(2026) / copy_at(kNow)), "{\"v\":\"kept\"}");
+    versions = list_year_versions(2026);
+    ASSERT_EQ(versions.value().size(), 1u);
+    EXPECT_FALSE(versions.value()[0].kept);
+    EXPECT_TRUE(fs::exists(backup() / "slantfors-2025.json.kept-20261216T115229Z"));
+}
+
+TEST_F(HistoryTest, RestoringAKeptCopySettlesIt) {
+    name_backup_folder();
+    const std::string kept = "slantfors-2026.json.kept-20261216T115229Z";
+    write_bytes(backup() / kept, "{\"v\":\"kept\"}");
+    write_bytes(expected_data_folder() / "slantfors-2026.json", "{\"v\":\"new\"}");
+    ASSERT_TRUE(restore_year_version(2026, kept).ok());
+    EXPECT_EQ(read_bytes(expected_data_folder() / "slantfors-2026.json"), "{\"v\":\"kept\"}");
+    EXPECT_FALSE(fs::exists(backup() / kept));
+    EXPECT_EQ(list_year_versions(2026).value().size(), 2u) << "the kept copy and the replaced year";
 }
 
 TEST_F(HistoryTest, StatusTellsTimesSizesAndTheProblem) {
