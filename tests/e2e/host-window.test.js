@@ -105,8 +105,8 @@ test('the window opens centred at 1280×800 and comes back where the user left i
   }
 });
 
-test('quitting waits for the page to write what it holds, from the menu and on SIGTERM', async () => {
-  for (const how of ['ctrl+q', 'SIGTERM']) {
+test('quitting waits for the page to write what it holds, from the menu, on SIGTERM and SIGHUP', async () => {
+  for (const how of ['ctrl+q', 'SIGTERM', 'SIGHUP']) {
     const app = await launchApp();
     await app.script(`
             host.onBeforeClose(async () => {

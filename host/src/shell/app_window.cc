@@ -8,6 +8,7 @@
 
 #include "app/app_identity.hh"
 #include "app/start_address.hh"
+#include "app/storage_recovery.hh"
 #include "app/window_state.hh"
 #include "shell/asset_scheme.hh"
 #include "shell/font_families.hh"
@@ -39,7 +40,8 @@ AppWindow::AppWindow(GtkApplication* application, bool automation)
       m_content_manager(webkit_user_content_manager_new()),
       m_bridge(m_content_manager.get(), m_window.gtk()),
       m_accel_group(gtk_accel_group_new()),
-      m_context(create_web_context(automation)) {
+      m_context(create_web_context(automation)),
+      m_storage_watch([this] { m_bridge.send_event("storage-ready"); }) {
     add_font_stack_style(m_content_manager.get());
     m_view = create_web_view(m_context.get(), m_content_manager.get(), automation);
     m_bridge.set_web_view(m_view);
@@ -66,10 +68,22 @@ std::string AppWindow::start() {
     m_window.set_contents(menu_bar, GTK_WIDGET(m_view), m_backdrop.widget());
     m_backdrop.watch(GTK_WIDGET(m_window.gtk()));
     m_bridge.on_backdrop([this](const RainLook& look) { m_backdrop.set_look(look); });
+    // A write that failed is tried again the moment its folder may take it.
+    m_bridge.on_command_answered([this](std::string_view command, const CommandOutcome& outcome) {
+        if (auto recovery = storage_recovery_after(command, outcome)) {
+            m_storage_watch.watch(recovery->folder, std::move(recovery->may_work));
+        }
+    });
     m_window.on_close_requested([this] { request_close(); });
     m_window.on_page_key_check([this] { return m_bridge.page_alive(); });
-    g_unix_signal_add(SIGTERM, on_quit_signal, this);
-    g_unix_signal_add(SIGINT, on_quit_signal, this);
+    // A closed terminal (SIGHUP) ends the app as surely as SIGTERM: the page
+    // writes what it holds first.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        g_unix_signal_add(signal, on_quit_signal, this);
+    // The session's end: logout waits while the page writes.
+    g_object_set(m_application, "register-session", TRUE, nullptr);
+    g_signal_connect_swapped(m_application, "query-end",
+                             G_CALLBACK(+[](AppWindow* app) { app->on_session_ending(); }), this);
     // The application runs as long as its window does.
     gtk_window_set_application(m_window.gtk(), m_application);
     m_window.show();
@@ -151,6 +165,15 @@ void AppWindow::show_about() {
                           kApplicationId, nullptr);
 }
 
+void AppWindow::on_session_ending() {
+    if (m_session_inhibit == 0) {
+        m_session_inhibit =
+            gtk_application_inhibit(m_application, m_window.gtk(), GTK_APPLICATION_INHIBIT_LOGOUT,
+                                    "Slantfors sparar de sista ändringarna");
+    }
+    request_close();
+}
+
 gboolean AppWindow::on_quit_signal(gpointer self) {
     static_cast<AppWindow*>(self)->request_close();
     return G_SOURCE_CONTINUE;
@@ -159,6 +182,7 @@ gboolean AppWindow::on_quit_signal(gpointer self) {
 void AppWindow::quit() {
     if (m_quit) return;
     m_quit = true;
+    if (m_session_inhibit != 0) gtk_application_uninhibit(m_application, m_session_inhibit);
     write_window_state(state_file(), kMainWindowLabel, m_window.geometry());
     m_window.destroy();
     g_application_quit(G_APPLICATION(m_application));

@@ -15,6 +15,7 @@
 #include "shell/main_window.hh"
 #include "shell/menu_bar.hh"
 #include "shell/page_recovery.hh"
+#include "shell/storage_watch.hh"
 
 namespace slantfors {
 
@@ -45,6 +46,7 @@ class AppWindow {
     void run_standard_item(StandardItem item);
     void edit(const char* command);
     void show_about();
+    void on_session_ending();
     static gboolean on_quit_signal(gpointer self);
     void quit();
 
@@ -57,6 +59,8 @@ class AppWindow {
     GObjectPtr<WebKitWebContext> m_context;
     WebKitWebView* m_view = nullptr;
     std::unique_ptr<PageRecovery> m_recovery;
+    StorageWatch m_storage_watch;
+    guint m_session_inhibit = 0;  // the logout held up while the page writes
     bool m_closing = false;
     bool m_quit = false;
     int m_exit_status = 0;
