@@ -6,6 +6,7 @@
 
 #include "app/asset_table.hh"
 #include "app/commands.hh"
+#include "app/export_size.hh"
 #include "app/rain_look.hh"
 #include "shell/export_dialog.hh"
 #include "shell/folder_dialog.hh"
@@ -24,7 +25,8 @@ void return_json(JSCContext* context, WebKitScriptMessageReply* reply, const jso
     webkit_script_message_reply_return_value(reply, result.get());
 }
 
-void answer_invoke(JSCValue* message, const json& request, WebKitScriptMessageReply* reply) {
+void answer_invoke(JSCValue* message, const json& request, WebKitScriptMessageReply* reply,
+                   const Bridge::Answered& answered) {
     const json& command = request.contains("command") ? request["command"] : json();
     if (!command.is_string()) {
         webkit_script_message_reply_return_error_message(reply, "invoke needs a command name");
@@ -32,6 +34,7 @@ void answer_invoke(JSCValue* message, const json& request, WebKitScriptMessageRe
     }
     const json args = request.contains("args") ? request["args"] : json::object();
     const CommandOutcome outcome = run_command(command.get<std::string>(), args);
+    if (answered) answered(command.get<std::string>(), outcome);
     if (outcome.ok) {
         return_json(jsc_value_get_context(message), reply, outcome.value);
     } else {
@@ -81,7 +84,7 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message,
             ? request["kind"].get<std::string>()
             : std::string();
     if (kind == "invoke") {
-        answer_invoke(message, request, reply);
+        answer_invoke(message, request, reply, bridge->m_answered);
     } else if (kind == "pickFolder") {
         bridge->answer_pick_folder(message, request, reply);
     } else if (kind == "exportYear") {
@@ -121,6 +124,11 @@ void Bridge::answer_export_year(JSCValue* message, const nlohmann::json& request
         !model->is_string()) {
         webkit_script_message_reply_return_error_message(reply,
                                                          "exportYear needs a year and a model");
+        return;
+    }
+    // Said before the dialog: the user should not choose a file for nothing.
+    if (const Status size = check_export_size(model->get_ref<const std::string&>()); !size.ok()) {
+        webkit_script_message_reply_return_error_message(reply, size.error().c_str());
         return;
     }
     webkit_script_message_reply_ref(reply);

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/commands.hh"
 #include "app/rain_look.hh"
 
 namespace slantfors {
@@ -32,6 +33,9 @@ class Bridge {
         m_backdrop_changed = std::move(changed);
     }
     void set_web_view(WebKitWebView* view) { m_view = view; }
+    // Called with each command the page ran and how it answered.
+    using Answered = std::function<void(std::string_view command, const CommandOutcome&)>;
+    void on_command_answered(Answered answered) { m_answered = std::move(answered); }
 
     // Hands the event to every page listener of that name; a page that is not
     // listening yet simply misses it.
@@ -68,6 +72,7 @@ class Bridge {
     bool m_ok = false;
     bool m_page_alive = true;
     std::function<void(const RainLook&)> m_backdrop_changed;
+    Answered m_answered;
     std::weak_ptr<CloseWait> m_close_wait;
 };
 
