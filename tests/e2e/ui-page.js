@@ -179,3 +179,36 @@ export async function writeClipboard(app, text) {
   });
   await waitFor(async () => (await readClipboard(app)) === text, { message: 'the clipboard text' });
 }
+
+// ---- the status line ---------------------------------------------------------
+
+/**
+ * What the status line shows: its level, text, choices and whether × shows;
+ * a hidden line shows no choices.
+ */
+export const statusLine = (app) =>
+  app.script(`
+    const line = document.getElementById('status-line');
+    const shown = (id) =>
+      !line.classList.contains('hidden') &&
+      !document.getElementById(id).classList.contains('hidden');
+    return {
+      shown: !line.classList.contains('hidden'),
+      level: line.dataset.level ?? null,
+      text: document.getElementById('status-text').textContent,
+      choices: ['status-action', 'status-action-2']
+        .filter(shown)
+        .map((id) => document.getElementById(id).textContent),
+      dismissable: shown('status-dismiss'),
+    };`);
+
+/** Waits until the status line shows something that passes `check`. */
+export function waitForStatusLine(app, check, message) {
+  return waitFor(
+    async () => {
+      const line = await statusLine(app);
+      return line.shown && check(line) ? line : false;
+    },
+    { message, timeout: 15000 },
+  );
+}
