@@ -190,3 +190,33 @@ test('a year restored to an earlier version, and back again with a second restor
     await app.quit();
   }
 });
+
+test('a version dated ahead of the clock is listed, and marked so', async () => {
+  const { home, backupDir } = homeWithYears([yearDocument(YEAR)]);
+  const history = historyOf(backupDir);
+  fs.mkdirSync(history, { recursive: true });
+  const ahead = copyName(YEAR, Date.now() + 3 * DAY);
+  const behind = copyName(YEAR, Date.now() - 3 * DAY);
+  for (const name of [ahead, behind]) {
+    fs.writeFileSync(path.join(history, name), JSON.stringify(yearDocument(YEAR)));
+  }
+  const app = await launchApp({ home, ready: READY_MONTH });
+  try {
+    await hostEvent(app, 'open-settings');
+    await app.click('#settings-versions-btn');
+    const listed = await waitFor(
+      async () => {
+        const items = await app.script(
+          `return Object.fromEntries([...document.querySelectorAll('#versions-list .versions-item')]
+             .map((b) => [b.dataset.version, b.querySelector('.versions-time').textContent]))`,
+        );
+        return Object.keys(items).length >= 2 ? items : false;
+      },
+      { message: 'the versions listed' },
+    );
+    assert.match(listed[ahead], / \(framtida tid\)$/);
+    assert.doesNotMatch(listed[behind], /framtida/);
+  } finally {
+    await app.quit();
+  }
+});
