@@ -394,3 +394,31 @@ describe('print the whole year', () => {
     assert.ok(Number(stdout) > 0.9, `mean brightness ${stdout}`);
   });
 });
+
+// A print cut off mid-write must leave no half file in the user's folder: it is
+// written under a temporary name of ours and put in place whole, and our
+// temporaries a print cut off long ago go with the next print there.
+test('a print to a file lands whole under its name and clears our old temporaries', async () => {
+  const dir = scratch();
+  const file = path.join(dir, 'utskrift.pdf');
+  fs.writeFileSync(file, 'the printout before');
+  const stale = path.join(dir, '.utskrift.pdf.tmp-a1b2c3');
+  fs.writeFileSync(stale, '%PDF cut off');
+  const longAgo = new Date(Date.now() - 20 * 60 * 1000);
+  fs.utimesSync(stale, longAgo, longAgo);
+  const app = await start(LONG_MARCH, { SLANTFORS_PRINT_TO_PDF: file }, 'mar');
+  try {
+    await app.xkey('ctrl+p');
+    await waitFor(() => fs.readFileSync(file, 'latin1').startsWith('%PDF'), {
+      message: 'the PDF in place of the printout before',
+      timeout: 30000,
+    });
+    await waitFor(() => fs.readdirSync(dir).length === 1, {
+      message: `only the PDF in the folder, found ${fs.readdirSync(dir)}`,
+    });
+    assert.deepEqual(fs.readdirSync(dir), ['utskrift.pdf']);
+    assert.ok((await pdfPages(file)).length >= 1);
+  } finally {
+    await app.quit();
+  }
+});

@@ -74,12 +74,15 @@ struct TemporaryFile {
 
 // Created with mode 0666 so that the umask and any default ACL of the folder apply
 // exactly as they would to a plain create. The leading dot keeps it out of a restore.
-Result<TemporaryFile> create_temporary_beside(const fs::path& target) {
+fs::path temporary_candidate(const fs::path& target) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const std::string name = target.filename().string().substr(0, kMaxNameBytesKept);
-    const std::string stem = "." + name + std::string(kTemporaryNameMarker);
+    return folder / ("." + name + std::string(kTemporaryNameMarker) + random_suffix());
+}
+
+Result<TemporaryFile> create_temporary_beside(const fs::path& target) {
     for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-        fs::path candidate = folder / (stem + random_suffix());
+        fs::path candidate = temporary_candidate(target);
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) return Result<TemporaryFile>::success({std::move(candidate), fd});
         if (errno != EEXIST) return Result<TemporaryFile>::failure(last_os_error_text());
@@ -156,6 +159,16 @@ Status commit_prepared(const PreparedFile& prepared) {
 }
 
 void discard_prepared(const PreparedFile& prepared) { ::unlink(prepared.temporary.c_str()); }
+
+PreparedFile unwritten_file_beside(const fs::path& path) {
+    fs::path candidate = temporary_candidate(path);
+    struct stat info {};
+    for (int attempt = 1; attempt < kMaxNameAttempts && ::lstat(candidate.c_str(), &info) == 0;
+         ++attempt) {
+        candidate = temporary_candidate(path);
+    }
+    return {std::move(candidate), path};
+}
 
 Status write_file_atomically(const fs::path& path, std::string_view contents,
                              std::optional<mode_t> permissions) {

@@ -40,6 +40,10 @@ Result<PreparedFile> prepare_file(const std::filesystem::path& path, std::string
 Status commit_prepared(const PreparedFile& prepared);
 void discard_prepared(const PreparedFile& prepared);
 
+// A temporary name beside `path` that nothing has yet, for a writer of its own
+// (the print backend) to create and fill; commit_prepared then puts it in place.
+PreparedFile unwritten_file_beside(const std::filesystem::path& path);
+
 // Writes a file under a name nothing has yet, whole or not at all. Answers false,
 // leaving everything as it was, when the name is taken (a link counts, even one
 // pointing nowhere); a new file never goes through a link. `permissions` as above.

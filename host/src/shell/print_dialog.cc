@@ -2,8 +2,12 @@
 
 #include <glib/gi18n.h>
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
 
+#include "app/atomic_write.hh"
+#include "app/stale_temporaries.hh"
 #include "shell/gobject_ptr.hh"
 
 namespace slantfors {
@@ -14,16 +18,48 @@ constexpr double kMarginSidesMm = 10;
 
 struct PrintRun {
     PrintHooks hooks;
-    GtkWidget* whole_year_choice = nullptr;  // owned by the dialog
+    WebKitPrintOperation* operation = nullptr;  // owns the run
+    GtkWidget* whole_year_choice = nullptr;     // owned by the dialog
+    // Printing to a file: written under a temporary name of ours, put in place
+    // when whole, so a print cut off leaves no half file (and nothing of the
+    // print backend's) in the user's folder.
+    std::optional<PreparedFile> file;
     bool failed = false;
     bool finished = false;
 
     void finish(bool printed, std::optional<std::string> error) {
         if (finished) return;
         finished = true;
-        hooks.done(printed, std::move(error));
+        if (file) error = put_file_in_place(printed && !error, std::move(error));
+        hooks.done(printed && !error, std::move(error));
+    }
+
+    std::optional<std::string> put_file_in_place(bool whole, std::optional<std::string> error) {
+        if (!whole) {
+            discard_prepared(*file);
+            return error;
+        }
+        const Status placed = commit_prepared(*file);
+        return placed.ok() ? std::nullopt : std::optional<std::string>(placed.error());
     }
 };
+
+// A print to a file goes to a temporary name beside it first. Our temporary
+// files there that a print cut off long ago are cleared on the way.
+void print_file_through_temporary(GtkPrintSettings* settings, PrintRun& run) {
+    const char* uri = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
+    if (!uri) return;
+    GCharPtr path(g_filename_from_uri(uri, nullptr, nullptr));
+    if (!path) return;
+    const std::filesystem::path target(path.get());
+    remove_stale_temporaries(target.parent_path(), kBackupTemporaryMinAge,
+                             std::chrono::system_clock::now());
+    PreparedFile file = unwritten_file_beside(target);
+    GCharPtr temporary_uri(g_filename_to_uri(file.temporary.c_str(), nullptr, nullptr));
+    if (!temporary_uri) return;
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, temporary_uri.get());
+    run.file = std::move(file);
+}
 
 GtkPageSetup* a4_landscape() {
     GtkPageSetup* setup = gtk_page_setup_new();
@@ -48,8 +84,12 @@ GtkPrintSettings* landscape_settings() {
     return settings;
 }
 
+// The dialog has closed with "Print" and its settings are the operation's;
+// printing starts right after this.
 void on_apply(WebKitPrintCustomWidget*, gpointer data) {
     auto* run = static_cast<PrintRun*>(data);
+    if (GtkPrintSettings* settings = webkit_print_operation_get_print_settings(run->operation))
+        print_file_through_temporary(settings, *run);
     if (run->whole_year_choice &&
         gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(run->whole_year_choice)))
         run->hooks.whole_year();
@@ -107,6 +147,7 @@ bool print_to_pdf(WebKitPrintOperation* operation, PrintRun& run, const char* pa
     gtk_print_settings_set_printer(settings.get(), file_printer_name());
     gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
     gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    print_file_through_temporary(settings.get(), run);
     webkit_print_operation_set_print_settings(operation, settings.get());
     const char* whole_year = g_getenv(kPrintWholeYearVariable);
     if (whole_year && *whole_year) run.hooks.whole_year();
@@ -119,7 +160,7 @@ bool print_to_pdf(WebKitPrintOperation* operation, PrintRun& run, const char* pa
 void print_view(WebKitWebView* view, GtkWindow* parent, PrintHooks hooks) {
     auto* operation = webkit_print_operation_new(view);
     // The run lives as long as the operation, which lives until printing ends.
-    auto* run = new PrintRun{std::move(hooks)};
+    auto* run = new PrintRun{std::move(hooks), operation};
     g_object_set_data_full(G_OBJECT(operation), "slantfors-print-run", run,
                            [](gpointer data) { delete static_cast<PrintRun*>(data); });
     GObjectPtr<GtkPageSetup> setup(a4_landscape());
