@@ -18,11 +18,11 @@ const JSON_NUMBER = /^-?(?:0|[1-9]\d*)(?:\.\d+)?(?:[eE][+-]?\d+)?$/;
 const KEY_AND_VALUE =
   /("(?:[^"\\]|\\.)*")(?:(\s*:\s*)(-?(?:0|[1-9]\d*)(?:\.\d+)?(?:[eE][+-]?\d+)?|"\\u0000(?:[^"\\]|\\.)*"))?/g;
 
-// An amount too large for a double: an exponent of three digits, or more
-// than 308 digits. Seen anywhere, a string included, it only asks for the
-// slower careful reading.
-const MAYBE_OVERFLOW = /\d[eE]\+?\d{3}|\d{309}/;
 const ESCAPED_KEPT = '"\\u0000';
+
+// Set once a reading has kept a number or escaped a text: only then can a
+// document hold what writing must turn back.
+let keptSeen = false;
 
 // The number a kept amount was written as, or null for any other value.
 export function keptNumberText(value) {
@@ -40,9 +40,37 @@ function keepAmountText(all, key, colon, value) {
   return `${key}${colon}${ESCAPED_KEPT}${value}"`;
 }
 
+// Whether an "amount" anywhere in the value read is one JSON reading lost
+// (Infinity) or a text beginning with U+0000; walking the value read costs a
+// fraction of scanning its text.
+function needsCarefulReading(value) {
+  if (Array.isArray(value)) {
+    for (const member of value) {
+      if (member !== null && typeof member === 'object' && needsCarefulReading(member)) return true;
+    }
+    return false;
+  }
+  for (const key in value) {
+    const member = value[key];
+    if (member !== null && typeof member === 'object') {
+      if (needsCarefulReading(member)) return true;
+    } else if (key === 'amount' && isLostAmount(member)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+function isLostAmount(amount) {
+  if (typeof amount === 'number') return !Number.isFinite(amount);
+  return typeof amount === 'string' && amount.startsWith(KEPT);
+}
+
 // The stored text as a value; a text that is no JSON throws, as JSON.parse.
 export function readYearText(text) {
-  if (!MAYBE_OVERFLOW.test(text) && !text.includes(ESCAPED_KEPT)) return JSON.parse(text);
+  const read = JSON.parse(text);
+  if (!needsCarefulReading(read)) return read;
+  keptSeen = true;
   return JSON.parse(text.replace(KEY_AND_VALUE, keepAmountText));
 }
 
@@ -56,7 +84,5 @@ function writeKeptAmount(all, rest) {
 // The document as the text its file holds, kept amounts as they were written.
 export function writeYearText(data) {
   const text = JSON.stringify(data);
-  return text.includes(`"amount":${ESCAPED_KEPT}`)
-    ? text.replace(KEPT_AMOUNT, writeKeptAmount)
-    : text;
+  return keptSeen ? text.replace(KEPT_AMOUNT, writeKeptAmount) : text;
 }
