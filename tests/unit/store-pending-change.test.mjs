@@ -1,4 +1,4 @@
-// The change not yet saved, held by the host: handed over after the frame,
+// The change not yet saved, held by the host: handed over a moment after the frame,
 // once for the changes made until then, dropped when a save of all of them
 // lands, and offered back to a page loaded again after its process ended.
 import { test, describe } from 'node:test';
@@ -23,7 +23,9 @@ describe('handing the change to the host', () => {
     store.setCellField(cellOf(0), 'amount', 10);
     store.setCellField(cellOf(1), 'amount', 20);
     assert.deepEqual(host.callsOf('hold_pending_change'), []);
-    await after(0);
+    await after(99);
+    assert.deepEqual(host.callsOf('hold_pending_change'), []);
+    await after(1);
     const holds = host.callsOf('hold_pending_change');
     assert.equal(holds.length, 1);
     assert.equal(holds[0].args.year, 2026);
@@ -45,7 +47,7 @@ describe('handing the change to the host', () => {
       () => {
         // Handed over before the save's answer: a drop after it would lose it.
         store.setCellField(cellOf(2), 'amount', 30);
-        env.timers.advance(0);
+        env.timers.advance(100);
       },
       true,
     ],
@@ -59,13 +61,13 @@ describe('handing the change to the host', () => {
     test(what, async () => {
       const host = await openYear(2026, storedText(2026));
       store.setCellField(cellOf(0), 'amount', 10);
-      await after(0);
+      await after(100);
       host.holding = true;
       const saved = store.saveData();
       meanwhile(host);
       host.release();
       await saved;
-      await after(0);
+      await after(100);
       assert.equal(host.pendingChange !== null, stillHeld, JSON.stringify(host.commandNames()));
       host.failures.clear();
     });

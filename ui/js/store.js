@@ -680,9 +680,11 @@ async function savesUnderWay() {
 //
 // A save waits up to SAVE_MAX_WAIT_MS. Should the page's process end
 // meanwhile, the host still holds the latest change, and the page loaded
-// again offers it back. The text is handed over once the frame that shows the
-// change is out, once for all the changes made until then, so that a commit
-// never waits for the document's text.
+// again offers it back. The text is handed over a moment after the frame
+// that shows the change, once for all the changes made until then: taking a
+// large year's text costs as much as a frame, and neither the commit, its
+// frame nor the next keys wait for it.
+const HOLD_DELAY_MS = 100;
 
 // The change count whose text the host holds, or null when it holds none.
 let heldCount = null;
@@ -696,7 +698,7 @@ function holdPendingChangeSoon() {
   cancelHold();
   const afterFrame = () => {
     holdFrame = null;
-    holdTimer = globalThis.setTimeout(holdPendingChange, 0);
+    holdTimer = globalThis.setTimeout(holdPendingChange, HOLD_DELAY_MS);
   };
   if (typeof globalThis.requestAnimationFrame === 'function') {
     holdFrame = globalThis.requestAnimationFrame(afterFrame);
