@@ -54,8 +54,9 @@ Result<std::string> read_all(int fd) {
 // Opened without waiting: a FIFO put where a file belongs would otherwise hold
 // the open until something writes into it, and the app with it. Links are
 // followed, as the user may keep a year file elsewhere.
-int open_for_reading(const std::filesystem::path& path) {
-    return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+int open_for_reading(const std::filesystem::path& path, Links links = Links::follow) {
+    const int no_follow = links == Links::refuse ? O_NOFOLLOW : 0;
+    return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | no_follow);
 }
 
 // The open's refusal, unless the entry is one we refuse to read anyway: a
@@ -84,8 +85,8 @@ bool exists_following_links(const std::filesystem::path& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-Result<std::string> read_text_file(const std::filesystem::path& path) {
-    FileDescriptor file(open_for_reading(path));
+Result<std::string> read_text_file(const std::filesystem::path& path, Links links) {
+    FileDescriptor file(open_for_reading(path, links));
     if (file.get() < 0) return Result<std::string>::failure(open_error_text(path));
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) return Result<std::string>::failure(last_os_error_text());

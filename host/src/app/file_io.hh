@@ -21,7 +21,10 @@ inline constexpr std::string_view kNotAFileText = "det är ingen vanlig fil";
 // The whole file as UTF-8 text. A folder, a missing permission or bytes that are not
 // UTF-8 give the matching error text; anything else that is not a file gives
 // kNotAFileText.
-Result<std::string> read_text_file(const std::filesystem::path& path);
+// Links::refuse fails on a link at `path` itself, for files a link there must
+// never stand for.
+enum class Links { follow, refuse };
+Result<std::string> read_text_file(const std::filesystem::path& path, Links links = Links::follow);
 
 struct RegularFile {
     std::string bytes;

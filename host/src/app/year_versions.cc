@@ -61,7 +61,8 @@ Result<std::vector<HistoryCopy>> list_year_versions(std::uint32_t year) {
 Result<std::string> load_year_version(std::uint32_t year, std::string_view name) {
     const auto path = version_path(year, name);
     if (!path.ok()) return Result<std::string>::failure(path.error());
-    return read_text_file(path.value());
+    // Looked at above, and refused again should a link take its place since.
+    return read_text_file(path.value(), Links::refuse);
 }
 
 Result<std::optional<std::string>> restore_year_version(std::uint32_t year, std::string_view name) {
