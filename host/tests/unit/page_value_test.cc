@@ -11,11 +11,21 @@ using nlohmann::json;
 namespace slantfors {
 namespace {
 
-// Evaluates `source` in a fresh script context and reads the result.
-Result<json> try_source(const std::string& source, const PageValueLimits& limits = {}) {
+// Evaluates `source` in a fresh script context and reads the result as the
+// bridge posts it, as JSON text.
+Result<json> try_source(const std::string& source, const PageMessageLimits& limits = {}) {
     GObjectPtr<JSCContext> context(jsc_context_new());
     GObjectPtr<JSCValue> value(jsc_context_evaluate(context.get(), source.c_str(), -1));
-    return read_page_value(value.get(), limits);
+    jsc_context_set_value(context.get(), "posted", value.get());
+    GObjectPtr<JSCValue> text(jsc_context_evaluate(context.get(), "JSON.stringify(posted)", -1));
+    return read_page_value(text.get(), limits);
+}
+
+// Reads the value as it is, as a page that bypasses the bridge would post it.
+Result<json> try_raw_source(const std::string& source) {
+    GObjectPtr<JSCContext> context(jsc_context_new());
+    GObjectPtr<JSCValue> value(jsc_context_evaluate(context.get(), source.c_str(), -1));
+    return read_page_value(value.get());
 }
 
 json read_source(const std::string& source) {
@@ -55,17 +65,25 @@ TEST(PageValue, IntegersStayIntegersSoTheYearCheckAcceptsThem) {
     EXPECT_TRUE(read_source("2026.5").is_number_float());
 }
 
-TEST(PageValue, NestingBeyondAnyMessageReadsAsNull) {
-    const json value = read_source("let v = 'bottom'; for (let i = 0; i < 100; i++) v = [v]; v");
-    const json* inner = &value;
-    int depth = 0;
-    while (inner->is_array()) {
-        inner = &(*inner)[0];
-        ++depth;
+// Refused, never cut to null: a cut-off value would reach a command as if the
+// page had sent it.
+TEST(PageValue, NestingBeyondThirtyTwoLevelsIsRefused) {
+    const struct {
+        int levels;
+        const char* bottom;
+        std::optional<std::string_view> refusal;
+    } cases[] = {
+        {32, "'bottom'", std::nullopt},  {33, "'bottom'", kTooDeepText},
+        {100, "'bottom'", kTooDeepText}, {32, "'\\uD800'", kNotUnicodeText},
+        {40, "'\\uD800'", kTooDeepText},
+    };
+    for (const auto& c : cases) {
+        const auto read = try_source("let v = " + std::string(c.bottom) + "; for (let i = 0; i < " +
+                                     std::to_string(c.levels) + "; i++) v = [v]; v");
+        const auto refusal =
+            read.ok() ? std::nullopt : std::optional<std::string_view>(read.error());
+        EXPECT_EQ(refusal, c.refusal) << c.levels << " levels around " << c.bottom;
     }
-    EXPECT_TRUE(inner->is_null());
-    EXPECT_LT(depth, 100);
-    EXPECT_GT(depth, 3);
 }
 
 TEST(PageValue, LongTextArrivesWhole) {
@@ -95,7 +113,7 @@ TEST(PageValue, TextThatIsNotValidUnicodeIsRefusedWhole) {
 }
 
 TEST(PageValue, MessagesBeyondTheLimitsAreRefused) {
-    PageValueLimits small;
+    PageMessageLimits small;
     small.longest_list = 4;
     small.most_members = 3;
     small.most_values = 20;
@@ -106,8 +124,7 @@ TEST(PageValue, MessagesBeyondTheLimitsAreRefused) {
     } cases[] = {
         {"[1, 2, 3, 4]", false},
         {"[1, 2, 3, 4, 5]", true},
-        {"const a = []; a.length = 5; a", true},           // holes only, never read one by one
-        {"const a = []; a.length = 4294967295; a", true},  // the longest a list can be
+        {"const a = []; a.length = 5; a", true},  // holes go as null, and count
         {"({a: 1, b: 2, c: 3})", false},
         {"({a: 1, b: 2, c: 3, d: 4})", true},
         {"['0123456789']", false},
@@ -130,11 +147,27 @@ TEST(PageValue, MessagesBeyondTheLimitsAreRefused) {
     }
 }
 
-TEST(PageValue, DefaultLimitsRefuseAHugeSparseList) {
-    const auto read = try_source("const a = []; a.length = 1e7; ({kind: 'invoke', args: {a}})");
-    ASSERT_FALSE(read.ok());
-    EXPECT_EQ(read.error(), "the page sent a request that is too large");
-    EXPECT_TRUE(try_source("const a = []; a.length = 10000; a").ok());
+// A page that bypasses the bridge and posts a value as it is: refused at once,
+// without a look inside (a list of 2^32 - 1 holes, read one by one, would
+// hold the host for minutes), and a raw text is checked like any other.
+TEST(PageValue, WhatIsNotJsonTextIsRefusedAtOnce) {
+    const struct {
+        const char* source;
+        std::string_view refusal;
+    } cases[] = {
+        {"const a = []; a.length = 4294967295; ({kind: 'invoke', args: {a}})", kNotJsonText},
+        {"const o = {}; for (let i = 0; i < 200000; i++) o['m' + i] = i; o", kNotJsonText},
+        {"[1, 2]", kNotJsonText},
+        {"2026", kNotJsonText},
+        {"'{\"kind\": \"print\"}\\uD800'", kNotUnicodeText},  // cut off at the surrogate
+        {"'{\"kind\": '", kNotJsonText},
+    };
+    for (const auto& c : cases) {
+        const auto read = try_raw_source(c.source);
+        ASSERT_FALSE(read.ok()) << c.source;
+        EXPECT_EQ(read.error(), c.refusal) << c.source;
+    }
+    EXPECT_EQ(try_raw_source("'{\"kind\": \"print\"}'").value(), json({{"kind", "print"}}));
 }
 
 }  // namespace
