@@ -124,11 +124,18 @@ CommandOutcome run_load_data(const Arguments& args) {
     return outcome_of(load_data(year.value()));
 }
 
+// A year typed by hand is a few hundred KiB; one far bigger is a fault, and
+// writing and mirroring it would hold the window.
+constexpr std::size_t kLargestYearBytes = 32 * 1024 * 1024;
+
 CommandOutcome run_save_data(const Arguments& args) {
     const auto year = args.year();
     if (!year.ok()) return refused(year.error());
     const auto data = args.text("data");
     if (!data.ok()) return refused(data.error());
+    if (data.value().size() > kLargestYearBytes) {
+        return refused("Året är för stort för att sparas (över 32 MiB)");
+    }
     return outcome_of(save_data(year.value(), data.value()));
 }
 
