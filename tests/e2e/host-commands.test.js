@@ -60,7 +60,12 @@ test('settings and year files are stored byte for byte and mirrored into the bac
   assert.deepEqual(await app.invoke('load_data', { year: 2025 }), { ok: true, value: year });
   assert.deepEqual(await app.invoke('load_settings', {}), { ok: true, value: settings });
   // Only files the commands wrote: no temporary files left behind.
-  assert.deepEqual(fs.readdirSync(app.dataDir).sort(), ['settings.json', 'slantfors-2025.json']);
+  // Beside them, the record of the drive the backup copies went to.
+  assert.deepEqual(fs.readdirSync(app.dataDir).sort(), [
+    '.backup-drive.json',
+    'settings.json',
+    'slantfors-2025.json',
+  ]);
 });
 
 test('bad arguments and unknown commands are refused before any file is touched', async () => {
