@@ -196,13 +196,13 @@ TEST_F(StorageTest, UncreatableDataFolderLoadsNothingAndRefusesSaves) {
 
 TEST_F(StorageTest, ReadOnlyDataFolderRefusesSaves) {
     SKIP_WHEN_ROOT();
-    ASSERT_TRUE(save_data(2025, "before").ok());
+    ASSERT_TRUE(save_data(2025, year_text("before")).ok());
     fs::permissions(expected_data_folder(), static_cast<fs::perms>(0555));
-    const auto saved = save_data(2025, "after");
+    const auto saved = save_data(2025, year_text("after"));
     fs::permissions(expected_data_folder(), static_cast<fs::perms>(0755));
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error(), "Permission denied (os error 13)");
-    EXPECT_EQ(load_data(2025).value(), "before");
+    EXPECT_EQ(load_data(2025).value(), year_text("before"));
 }
 
 TEST_F(StorageTest, UnreadableFileReportsPermissionDenied) {
