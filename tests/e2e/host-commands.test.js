@@ -93,6 +93,21 @@ test('bad arguments and unknown commands are refused before any file is touched'
   assert.equal(fs.existsSync(app.dataPath('slantfors-2024.json')), false);
 });
 
+// Under the bridge's page side, the channel itself: a kind of request the host
+// does not know is refused, whatever it carries.
+test('a request of a kind the host does not know is refused', async () => {
+  for (const kind of ['nonsense', 'Invoke', '', 7, null]) {
+    const answer = await app.asyncScript(
+      `const done = arguments[arguments.length - 1];
+       window.webkit.messageHandlers.slantfors
+         .postMessage(JSON.stringify({ kind: arguments[0], command: 'load_data', args: { year: 2026 } }))
+         .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error: error.message }));`,
+      kind,
+    );
+    assert.deepEqual(answer, { ok: false, error: 'unknown bridge request' }, String(kind));
+  }
+});
+
 test('a file error reaches the page as the system text', async () => {
   fs.mkdirSync(app.dataPath('slantfors-1999.json'));
   assert.deepEqual(await app.invoke('load_data', { year: 1999 }), {

@@ -1,5 +1,6 @@
 #include "shell/bridge.hh"
 
+#include <array>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -23,23 +24,6 @@ void return_json(JSCContext* context, WebKitScriptMessageReply* reply, const jso
     const std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
     GObjectPtr<JSCValue> result(jsc_value_new_from_json(context, text.c_str()));
     webkit_script_message_reply_return_value(reply, result.get());
-}
-
-void answer_invoke(JSCValue* message, const json& request, WebKitScriptMessageReply* reply,
-                   const Bridge::Answered& answered) {
-    const json& command = request.contains("command") ? request["command"] : json();
-    if (!command.is_string()) {
-        webkit_script_message_reply_return_error_message(reply, "invoke needs a command name");
-        return;
-    }
-    const json args = request.contains("args") ? request["args"] : json::object();
-    const CommandOutcome outcome = run_command(command.get<std::string>(), args);
-    if (answered) answered(command.get<std::string>(), outcome);
-    if (outcome.ok) {
-        return_json(jsc_value_get_context(message), reply, outcome.value);
-    } else {
-        webkit_script_message_reply_return_error_message(reply, outcome.error.c_str());
-    }
 }
 
 const char* bridge_script_source() {
@@ -79,24 +63,47 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message,
         return TRUE;
     }
     const json& request = read.value();
-    const std::string kind =
-        request.is_object() && request.contains("kind") && request["kind"].is_string()
-            ? request["kind"].get<std::string>()
-            : std::string();
-    if (kind == "invoke") {
-        answer_invoke(message, request, reply, bridge->m_answered);
-    } else if (kind == "pickFolder") {
-        bridge->answer_pick_folder(message, request, reply);
-    } else if (kind == "exportYear") {
-        bridge->answer_export_year(message, request, reply);
-    } else if (kind == "print") {
-        bridge->answer_print(message, reply);
-    } else if (kind == "backdrop") {
-        bridge->answer_backdrop(message, request, reply);
-    } else {
+    const json* kind = request.is_object() && request.contains("kind") ? &request["kind"] : nullptr;
+    const MessageKind* found =
+        kind && kind->is_string() ? find_kind(kind->get<std::string>()) : nullptr;
+    if (!found) {
         webkit_script_message_reply_return_error_message(reply, "unknown bridge request");
+        return TRUE;
     }
+    (bridge->*found->answer)(message, request, reply);
     return TRUE;
+}
+
+// What the page side of the bridge posts, one kind per page call.
+const Bridge::MessageKind* Bridge::find_kind(std::string_view name) {
+    static constexpr std::array kKinds{
+        MessageKind{"invoke", &Bridge::answer_invoke},
+        MessageKind{"pickFolder", &Bridge::answer_pick_folder},
+        MessageKind{"exportYear", &Bridge::answer_export_year},
+        MessageKind{"print", &Bridge::answer_print},
+        MessageKind{"backdrop", &Bridge::answer_backdrop},
+    };
+    for (const MessageKind& kind : kKinds) {
+        if (kind.name == name) return &kind;
+    }
+    return nullptr;
+}
+
+void Bridge::answer_invoke(JSCValue* message, const json& request,
+                           WebKitScriptMessageReply* reply) {
+    const json& command = request.contains("command") ? request["command"] : json();
+    if (!command.is_string()) {
+        webkit_script_message_reply_return_error_message(reply, "invoke needs a command name");
+        return;
+    }
+    const json args = request.contains("args") ? request["args"] : json::object();
+    const CommandOutcome outcome = run_command(command.get<std::string>(), args);
+    if (m_answered) m_answered(command.get<std::string>(), outcome);
+    if (outcome.ok) {
+        return_json(jsc_value_get_context(message), reply, outcome.value);
+    } else {
+        webkit_script_message_reply_return_error_message(reply, outcome.error.c_str());
+    }
 }
 
 void Bridge::answer_pick_folder(JSCValue* message, const nlohmann::json& request,
@@ -164,7 +171,8 @@ void Bridge::answer_backdrop(JSCValue* message, const nlohmann::json& request,
 
 // Answers true when printed, false when the dialog was cancelled. The dialog runs
 // a loop of its own, so it opens after the engine's message handler has returned.
-void Bridge::answer_print(JSCValue* message, WebKitScriptMessageReply* reply) {
+void Bridge::answer_print(JSCValue* message, const nlohmann::json&,
+                          WebKitScriptMessageReply* reply) {
     if (!m_view) {
         webkit_script_message_reply_return_error_message(reply, "there is no page to print");
         return;

@@ -57,13 +57,24 @@ class Bridge {
     struct CloseWait;
 
   private:
+    using Answer = void (Bridge::*)(JSCValue* message, const nlohmann::json& request,
+                                    WebKitScriptMessageReply* reply);
+    struct MessageKind {
+        std::string_view name;
+        Answer answer;
+    };
+    static const MessageKind* find_kind(std::string_view name);
+
     static gboolean on_message(WebKitUserContentManager*, JSCValue* message,
                                WebKitScriptMessageReply* reply, gpointer self);
+    void answer_invoke(JSCValue* message, const nlohmann::json& request,
+                       WebKitScriptMessageReply* reply);
     void answer_pick_folder(JSCValue* message, const nlohmann::json& request,
                             WebKitScriptMessageReply* reply);
     void answer_export_year(JSCValue* message, const nlohmann::json& request,
                             WebKitScriptMessageReply* reply);
-    void answer_print(JSCValue* message, WebKitScriptMessageReply* reply);
+    void answer_print(JSCValue* message, const nlohmann::json& request,
+                      WebKitScriptMessageReply* reply);
     void answer_backdrop(JSCValue* message, const nlohmann::json& request,
                          WebKitScriptMessageReply* reply);
 
