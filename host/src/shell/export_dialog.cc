@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/test_answers.hh"
 #include "shell/gobject_ptr.hh"
 
 namespace slantfors {
@@ -44,8 +45,9 @@ const char* start_folder() {
 }  // namespace
 
 void choose_export_file(GtkWindow* parent, std::uint32_t year, ExportChosen done) {
-    if (const char* answer = g_getenv(kExportAnswerVariable)) {
-        done(*answer ? std::optional(export_target(answer, std::nullopt)) : std::nullopt);
+    if (const auto& answer = test_answers().export_path) {
+        done(answer->empty() ? std::nullopt
+                             : std::optional(export_target(answer->c_str(), std::nullopt)));
         return;
     }
     GtkFileChooserNative* dialog = gtk_file_chooser_native_new(

@@ -11,10 +11,6 @@
 
 namespace slantfors {
 
-// Tests answer the dialog through this variable: a path is chosen as is (its
-// extension picks the format), an empty value cancels. Unset: the dialog opens.
-inline constexpr const char* kExportAnswerVariable = "SLANTFORS_EXPORT_ANSWER";
-
 using ExportChosen = std::function<void(std::optional<ExportTarget>)>;
 
 // Calls done with the file and format chosen, or nothing when cancelled.

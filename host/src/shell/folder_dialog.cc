@@ -1,5 +1,6 @@
 #include "shell/folder_dialog.hh"
 
+#include "app/test_answers.hh"
 #include "shell/gobject_ptr.hh"
 
 namespace slantfors {
@@ -24,8 +25,8 @@ void on_response(GtkNativeDialog* dialog, int response, gpointer data) {
 }  // namespace
 
 void pick_folder(GtkWindow* parent, const std::string& title, FolderChosen done) {
-    if (const char* answer = g_getenv(kPickFolderAnswerVariable)) {
-        done(*answer ? std::optional<std::string>(answer) : std::nullopt);
+    if (const auto& answer = test_answers().pick_folder) {
+        done(answer->empty() ? std::nullopt : answer);
         return;
     }
     GtkFileChooserNative* dialog = gtk_file_chooser_native_new(

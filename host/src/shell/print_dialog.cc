@@ -8,6 +8,7 @@
 
 #include "app/atomic_write.hh"
 #include "app/stale_temporaries.hh"
+#include "app/test_answers.hh"
 #include "shell/gobject_ptr.hh"
 
 namespace slantfors {
@@ -149,8 +150,7 @@ bool print_to_pdf(WebKitPrintOperation* operation, PrintRun& run, const char* pa
     gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
     print_file_through_temporary(settings.get(), run);
     webkit_print_operation_set_print_settings(operation, settings.get());
-    const char* whole_year = g_getenv(kPrintWholeYearVariable);
-    if (whole_year && *whole_year) run.hooks.whole_year();
+    if (test_answers().print_whole_year) run.hooks.whole_year();
     webkit_print_operation_print(operation);
     return true;
 }
@@ -180,8 +180,8 @@ void print_view(WebKitWebView* view, GtkWindow* parent, PrintHooks hooks) {
                            }),
                            nullptr);
 
-    if (const char* pdf = g_getenv(kPrintToPdfVariable); pdf && *pdf) {
-        if (!print_to_pdf(operation, *run, pdf)) g_object_unref(operation);
+    if (const auto& pdf = test_answers().print_to_pdf) {
+        if (!print_to_pdf(operation, *run, pdf->c_str())) g_object_unref(operation);
         return;
     }
     GObjectPtr<GtkPrintSettings> settings(landscape_settings());

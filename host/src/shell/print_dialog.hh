@@ -11,11 +11,6 @@
 
 namespace slantfors {
 
-// Tests print without the dialog: to the PDF file this variable names, and the
-// whole year when the second variable is set to anything but empty.
-inline constexpr const char* kPrintToPdfVariable = "SLANTFORS_PRINT_TO_PDF";
-inline constexpr const char* kPrintWholeYearVariable = "SLANTFORS_PRINT_WHOLE_YEAR";
-
 struct PrintHooks {
     // Runs when "Hela året" was chosen, before the page is printed.
     std::function<void()> whole_year;

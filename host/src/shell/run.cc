@@ -14,6 +14,7 @@
 #include "app/restore_journal.hh"
 #include "app/single_instance.hh"
 #include "app/stale_temporaries.hh"
+#include "app/test_answers.hh"
 #include "shell/already_running.hh"
 #include "shell/app_window.hh"
 #include "shell/script_compilers.hh"
@@ -92,6 +93,8 @@ int run(int argc, char** argv) {
     }
     // Still the only thread: the environment may change.
     limit_script_compilers();
+    // Only a test's own start may have its dialogs answered for it.
+    if (request.value().automation) set_test_answers(read_test_answers(g_getenv));
 
     // The program name becomes the window's class (and Wayland app id), which the
     // desktop matches against the launcher's id to group the window under its icon.

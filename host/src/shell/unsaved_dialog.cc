@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/app_identity.hh"
+#include "app/test_answers.hh"
 
 namespace slantfors {
 namespace {
@@ -31,7 +32,8 @@ std::optional<bool> preset_unsaved_answer(const char* value) {
 
 void ask_quit_with_unsaved_changes(GtkWindow* parent, const std::string& reason,
                                    std::function<void(bool quit)> done) {
-    if (const auto preset = preset_unsaved_answer(g_getenv(kUnsavedAnswerVariable))) {
+    const auto& unsaved = test_answers().unsaved;
+    if (const auto preset = preset_unsaved_answer(unsaved ? unsaved->c_str() : nullptr)) {
         done(*preset);
         return;
     }

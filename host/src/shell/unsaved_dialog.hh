@@ -9,10 +9,6 @@
 
 namespace slantfors {
 
-// Tests answer the question through this variable: "quit" or "stay". Unset (or
-// any other value): the question is shown.
-inline constexpr const char* kUnsavedAnswerVariable = "SLANTFORS_UNSAVED_ANSWER";
-
 // The answer a value of the variable gives: true to quit, false to stay, nothing
 // when the user has to be asked.
 std::optional<bool> preset_unsaved_answer(const char* value);
