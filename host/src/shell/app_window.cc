@@ -39,7 +39,6 @@ AppWindow::AppWindow(GtkApplication* application, bool automation)
       m_window(read_window_state(state_file(), kMainWindowLabel)),
       m_content_manager(webkit_user_content_manager_new()),
       m_bridge(m_content_manager.get(), m_window.gtk()),
-      m_accel_group(gtk_accel_group_new()),
       m_context(create_web_context(automation)),
       m_storage_watch([this] { m_bridge.send_event("storage-ready"); }) {
     add_font_stack_style(m_content_manager.get());
@@ -62,9 +61,8 @@ std::string AppWindow::start() {
     // showing the window meanwhile keeps both cores busy at start.
     webkit_web_view_load_uri(m_view, start_uri().c_str());
 
-    GtkWidget* menu_bar = build_menu_bar(m_accel_group.get(), menu_actions());
+    GtkWidget* menu_bar = install_menu(m_application, menu_actions());
     if (!menu_bar) return "the application menu could not be built";
-    gtk_window_add_accel_group(m_window.gtk(), m_accel_group.get());
     m_window.set_contents(menu_bar, GTK_WIDGET(m_view), m_backdrop.widget());
     m_backdrop.watch(GTK_WIDGET(m_window.gtk()));
     m_bridge.on_backdrop([this](const RainLook& look) { m_backdrop.set_look(look); });
@@ -116,10 +114,7 @@ void AppWindow::request_close() {
 
 MenuActions AppWindow::menu_actions() {
     return {
-        .on_item =
-            [this](std::string_view id) {
-                if (auto event = event_for_menu_item(id)) m_bridge.send_event(*event);
-            },
+        .on_page_event = [this](std::string_view event) { m_bridge.send_event(event); },
         .on_standard = [this](StandardItem item) { run_standard_item(item); },
     };
 }

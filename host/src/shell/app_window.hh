@@ -55,7 +55,6 @@ class AppWindow {
     GObjectPtr<WebKitUserContentManager> m_content_manager;
     Bridge m_bridge;
     Backdrop m_backdrop;
-    GObjectPtr<GtkAccelGroup> m_accel_group;
     GObjectPtr<WebKitWebContext> m_context;
     WebKitWebView* m_view = nullptr;
     std::unique_ptr<PageRecovery> m_recovery;

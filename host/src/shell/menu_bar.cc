@@ -1,94 +1,140 @@
 #include "shell/menu_bar.hh"
 
-#include <memory>
+#include <array>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "shell/gobject_ptr.hh"
 
 namespace slantfors {
 namespace {
 
+// One action for every item of our own: its target names the page event.
+constexpr const char* kPageEventAction = "page-event";
+
 struct StandardLook {
+    const char* action;
     const char* label;
     const char* accelerator;
 };
+
+constexpr std::array kStandardItems{
+    StandardItem::about, StandardItem::quit, StandardItem::undo,  StandardItem::redo,
+    StandardItem::cut,   StandardItem::copy, StandardItem::paste, StandardItem::select_all};
 
 // The desktop's own Swedish labels and keys for the standard items.
 StandardLook look_of(StandardItem item) {
     switch (item) {
         case StandardItem::about:
-            return {"Om Slantfors", ""};
+            return {"about", "Om Slantfors", ""};
         case StandardItem::quit:
-            return {"Avsluta", "<Control>q"};
+            return {"quit", "Avsluta", "<Control>q"};
         case StandardItem::undo:
-            return {"Ångra", "<Control>z"};
+            return {"undo", "Ångra", "<Control>z"};
         case StandardItem::redo:
-            return {"Gör om", "<Control><Shift>z"};
+            return {"redo", "Gör om", "<Control><Shift>z"};
         case StandardItem::cut:
-            return {"Klipp ut", "<Control>x"};
+            return {"cut", "Klipp ut", "<Control>x"};
         case StandardItem::copy:
-            return {"Kopiera", "<Control>c"};
+            return {"copy", "Kopiera", "<Control>c"};
         case StandardItem::paste:
-            return {"Klistra in", "<Control>v"};
+            return {"paste", "Klistra in", "<Control>v"};
         case StandardItem::select_all:
-            return {"Markera allt", "<Control>a"};
+            return {"select-all", "Markera allt", "<Control>a"};
         case StandardItem::none:
             break;
     }
-    return {"", ""};
+    return {"", "", ""};
 }
 
-struct Activation {
-    std::shared_ptr<MenuActions> actions;
-    MenuItem item;
+StandardItem standard_item_named(std::string_view action) {
+    for (const StandardItem item : kStandardItems) {
+        if (action == look_of(item).action) return item;
+    }
+    return StandardItem::none;
+}
+
+void on_standard_action(GSimpleAction* action, GVariant*, gpointer data) {
+    const auto* actions = static_cast<MenuActions*>(data);
+    const StandardItem item = standard_item_named(g_action_get_name(G_ACTION(action)));
+    if (item != StandardItem::none && actions->on_standard) actions->on_standard(item);
+}
+
+void on_page_event_action(GSimpleAction*, GVariant* event, gpointer data) {
+    const auto* actions = static_cast<MenuActions*>(data);
+    if (actions->on_page_event) actions->on_page_event(g_variant_get_string(event, nullptr));
+}
+
+void add_actions(GtkApplication* application, MenuActions* actions) {
+    std::vector<GActionEntry> entries;
+    for (const StandardItem item : kStandardItems) {
+        entries.push_back(
+            {look_of(item).action, on_standard_action, nullptr, nullptr, nullptr, {}});
+    }
+    entries.push_back({kPageEventAction, on_page_event_action, "s", nullptr, nullptr, {}});
+    g_action_map_add_action_entries(G_ACTION_MAP(application), entries.data(),
+                                    static_cast<gint>(entries.size()), actions);
+}
+
+struct ItemLook {
+    std::string action;  // detailed: "app.quit", "app.page-event::print"
+    std::string label;
+    std::string accelerator;
 };
 
-void on_activate(GtkMenuItem*, gpointer data) {
-    const auto* activation = static_cast<Activation*>(data);
-    if (activation->item.standard != StandardItem::none) {
-        if (activation->actions->on_standard)
-            activation->actions->on_standard(activation->item.standard);
-    } else if (activation->actions->on_item) {
-        activation->actions->on_item(activation->item.id);
+// Nothing for an item of ours that sends no page event.
+std::optional<ItemLook> look_of(const MenuItem& item) {
+    if (item.standard != StandardItem::none) {
+        const StandardLook look = look_of(item.standard);
+        return ItemLook{std::string("app.") + look.action, look.label, look.accelerator};
     }
+    const auto event = event_for_menu_item(item.id);
+    if (!event) return std::nullopt;
+    return ItemLook{std::string("app.") + kPageEventAction + "::" + std::string(*event), item.label,
+                    item.accelerator};
 }
 
-void add_accelerator(GtkWidget* widget, GtkAccelGroup* group, const std::string& accelerator) {
-    if (accelerator.empty()) return;
-    guint key = 0;
-    GdkModifierType modifiers{};
-    gtk_accelerator_parse(accelerator.c_str(), &key, &modifiers);
-    if (key)
-        gtk_widget_add_accelerator(widget, "activate", group, key, modifiers, GTK_ACCEL_VISIBLE);
-}
-
-GtkWidget* build_item(const MenuItem& item, GtkAccelGroup* group,
-                      const std::shared_ptr<MenuActions>& actions) {
-    if (item.separator) return gtk_separator_menu_item_new();
-    const bool standard = item.standard != StandardItem::none;
-    const StandardLook look = look_of(item.standard);
-    GtkWidget* widget = gtk_menu_item_new_with_label(standard ? look.label : item.label.c_str());
-    add_accelerator(widget, group, standard ? look.accelerator : item.accelerator);
-    g_signal_connect_data(
-        widget, "activate", G_CALLBACK(on_activate), new Activation{actions, item},
-        [](gpointer data, GClosure*) { delete static_cast<Activation*>(data); }, GConnectFlags{});
-    return widget;
+// Separators become the menu model's sections.
+GMenu* submenu_model(GtkApplication* application, const Submenu& submenu) {
+    GMenu* menu = g_menu_new();
+    GObjectPtr<GMenu> section(g_menu_new());
+    auto close_section = [&] {
+        if (g_menu_model_get_n_items(G_MENU_MODEL(section.get())) > 0) {
+            g_menu_append_section(menu, nullptr, G_MENU_MODEL(section.get()));
+        }
+        section.reset(g_menu_new());
+    };
+    for (const MenuItem& item : submenu.items) {
+        const auto look = item.separator ? std::nullopt : look_of(item);
+        if (!look) {
+            close_section();
+            continue;
+        }
+        g_menu_append(section.get(), look->label.c_str(), look->action.c_str());
+        if (!look->accelerator.empty()) {
+            const char* accelerators[] = {look->accelerator.c_str(), nullptr};
+            gtk_application_set_accels_for_action(application, look->action.c_str(), accelerators);
+        }
+    }
+    close_section();
+    return menu;
 }
 
 }  // namespace
 
-GtkWidget* build_menu_bar(GtkAccelGroup* accel_group, MenuActions actions) {
-    auto shared = std::make_shared<MenuActions>(std::move(actions));
-    GtkWidget* bar = gtk_menu_bar_new();
+GtkWidget* install_menu(GtkApplication* application, MenuActions actions) {
+    // The actions belong to the application for the rest of its life.
+    auto* kept = new MenuActions(std::move(actions));
+    g_object_set_data_full(G_OBJECT(application), "slantfors-menu-actions", kept,
+                           [](gpointer data) { delete static_cast<MenuActions*>(data); });
+    add_actions(application, kept);
+    GObjectPtr<GMenu> bar(g_menu_new());
     for (const Submenu& submenu : application_menu()) {
-        GtkWidget* menu = gtk_menu_new();
-        gtk_menu_set_accel_group(GTK_MENU(menu), accel_group);
-        for (const MenuItem& item : submenu.items) {
-            gtk_menu_shell_append(GTK_MENU_SHELL(menu), build_item(item, accel_group, shared));
-        }
-        GtkWidget* title = gtk_menu_item_new_with_label(submenu.title.c_str());
-        gtk_menu_item_set_submenu(GTK_MENU_ITEM(title), menu);
-        gtk_menu_shell_append(GTK_MENU_SHELL(bar), title);
+        GObjectPtr<GMenu> menu(submenu_model(application, submenu));
+        g_menu_append_submenu(bar.get(), submenu.title.c_str(), G_MENU_MODEL(menu.get()));
     }
-    return bar;
+    return gtk_menu_bar_new_from_model(G_MENU_MODEL(bar.get()));
 }
 
 }  // namespace slantfors

@@ -1,5 +1,7 @@
 #pragma once
-// The native menu bar, built from the application's menu table.
+// The application menu, built from the application's menu table: every item is
+// an action of the application, its keys are set on the application, and the
+// menu bar is a menu model over those actions.
 
 #include <gtk/gtk.h>
 
@@ -11,11 +13,12 @@
 namespace slantfors {
 
 struct MenuActions {
-    std::function<void(std::string_view id)> on_item;  // the application's own items
-    std::function<void(StandardItem)> on_standard;     // About, Quit and the editing items
+    std::function<void(std::string_view event)> on_page_event;  // the application's own items
+    std::function<void(StandardItem)> on_standard;              // About, Quit and the editing items
 };
 
-// Nullptr when the menu cannot be built. The accelerators go into accel_group.
-GtkWidget* build_menu_bar(GtkAccelGroup* accel_group, MenuActions actions);
+// Adds the menu's actions and keys to `application` (once in its life) and
+// answers the menu bar; nullptr when it cannot be built.
+GtkWidget* install_menu(GtkApplication* application, MenuActions actions);
 
 }  // namespace slantfors
