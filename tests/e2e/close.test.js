@@ -15,7 +15,10 @@ test('closing the window right after an edit keeps the edit', async () => {
     // Still in the cell, not yet committed, when the window closes.
     await app.click(cell('mat_tobak', 1, 'desc'));
     await app.typeKeys('sista köpet');
-    assert.equal(app.hasData(yearFile()), false, 'nothing saved before the close');
+    // The text in the cell is not committed, so only the close can write it;
+    // a save of the amount may land first, whatever the typing's pace.
+    const before = app.hasData(yearFile()) ? readYear(app) : null;
+    assert.notEqual(before?.months.jan.mat_tobak[1]?.desc, 'sista köpet', 'not written before');
   } finally {
     await app.quit();
   }
