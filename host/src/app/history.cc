@@ -107,26 +107,33 @@ std::optional<UnixSeconds> history_copy_time(std::string_view name, std::uint32_
     return parse_stamp(name);
 }
 
-Result<std::vector<HistoryCopy>> list_history(const fs::path& backup_folder, std::uint32_t year) {
+Result<std::vector<HistoryCopy>> list_dated_files(const fs::path& folder, std::uint32_t year,
+                                                  TimeOfName time_of) {
     using Copies = Result<std::vector<HistoryCopy>>;
-    const fs::path folder = history_folder(backup_folder, year);
     std::vector<HistoryCopy> copies;
     FolderListing listing(folder);
     if (listing.get() == nullptr) {
-        if (errno == ENOENT) return Copies::success(std::move(copies));
+        if (errno == ENOENT || errno == ENOTDIR) return Copies::success(std::move(copies));
         return Copies::failure(last_os_error_text());
     }
     for (errno = 0; const dirent* entry = ::readdir(listing.get()); errno = 0) {
-        const auto time = history_copy_time(entry->d_name, year);
+        const auto time = time_of(entry->d_name, year);
         struct stat info {};
         if (!time || ::lstat((folder / entry->d_name).c_str(), &info) != 0) continue;
         if (!S_ISREG(info.st_mode)) continue;
         copies.push_back({entry->d_name, *time, static_cast<std::uintmax_t>(info.st_size)});
     }
     if (errno != 0) return Copies::failure(last_os_error_text());
-    std::sort(copies.begin(), copies.end(),
-              [](const HistoryCopy& a, const HistoryCopy& b) { return a.time > b.time; });
     return Copies::success(std::move(copies));
+}
+
+Result<std::vector<HistoryCopy>> list_history(const fs::path& backup_folder, std::uint32_t year) {
+    auto copies = list_dated_files(history_folder(backup_folder, year), year, history_copy_time);
+    if (copies.ok()) {
+        std::sort(copies.value().begin(), copies.value().end(),
+                  [](const HistoryCopy& a, const HistoryCopy& b) { return a.time > b.time; });
+    }
+    return copies;
 }
 
 Result<bool> record_history(const fs::path& backup_folder, std::uint32_t year,

@@ -51,6 +51,12 @@ std::optional<UnixSeconds> history_copy_time(std::string_view name, std::uint32_
 // The time of a stamp "YYYYMMDD-HHMMSS" (UTC); nothing for any other text.
 std::optional<UnixSeconds> history_stamp_time(std::string_view stamp);
 
+// The files of `folder` (links and folders left out) whose name `time_of` reads a
+// time from, in the folder's order. A missing folder has none.
+using TimeOfName = std::optional<UnixSeconds> (*)(std::string_view name, std::uint32_t year);
+Result<std::vector<HistoryCopy>> list_dated_files(const std::filesystem::path& folder,
+                                                  std::uint32_t year, TimeOfName time_of);
+
 // The year's copies, newest first. A missing folder has none.
 Result<std::vector<HistoryCopy>> list_history(const std::filesystem::path& backup_folder,
                                               std::uint32_t year);

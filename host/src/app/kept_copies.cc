@@ -1,7 +1,5 @@
 #include "app/kept_copies.hh"
 
-#include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -11,7 +9,6 @@
 #include "app/atomic_write.hh"
 #include "app/backup_location.hh"
 #include "app/file_io.hh"
-#include "app/folder_listing.hh"
 #include "app/no_replace.hh"
 #include "app/os_error.hh"
 #include "app/paths.hh"
@@ -46,59 +43,40 @@ std::string kept_prefix(std::uint32_t year) {
     return year_file_name(year) + std::string(kKeptMark);
 }
 
-struct Newest {
-    std::optional<std::string> name;
-    KeptCopyOrder order;
-};
-
-// The newest kept copy's name, nothing when there is none or no folder to list.
-Result<std::optional<std::string>> newest_kept_copy(const fs::path& folder, std::uint32_t year) {
-    using Found = Result<std::optional<std::string>>;
-    FolderListing listing(folder);
-    if (listing.get() == nullptr) {
-        if (errno == ENOENT || errno == ENOTDIR) return Found::success(std::nullopt);
-        return Found::failure(last_os_error_text());
-    }
-    Newest newest;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(listing.get());
-        if (entry == nullptr) {
-            if (errno != 0) return Found::failure(last_os_error_text());
-            return Found::success(newest.name);
-        }
-        const auto order = kept_copy_order(entry->d_name, year);
-        if (order && (!newest.name || *order > newest.order)) {
-            newest = {std::string(entry->d_name), *order};
-        }
-    }
-}
-
-// "20261216T115229Z" read as "20261216-115229".
-std::optional<UnixSeconds> kept_copy_time(const KeptCopyOrder& order) {
-    const std::string& stamp = order.stamp;
+// The time a kept copy of `year` was made, read from its name ("…kept-
+// 20261216T115229Z-1" as 2026-12-16 11:52:29); nothing for any other name.
+std::optional<UnixSeconds> kept_copy_time(std::string_view name, std::uint32_t year) {
+    const auto order = kept_copy_order(name, year);
+    if (!order) return std::nullopt;
+    const std::string& stamp = order->stamp;
     return history_stamp_time(stamp.substr(0, 8) + "-" + stamp.substr(9, 6));
 }
 
 // Every kept copy of the year in `folder` that is a file of its own.
 Result<std::vector<HistoryCopy>> kept_copies_in(const fs::path& folder, std::uint32_t year) {
-    using Copies = Result<std::vector<HistoryCopy>>;
-    std::vector<HistoryCopy> copies;
-    FolderListing listing(folder);
-    if (listing.get() == nullptr) {
-        if (errno == ENOENT || errno == ENOTDIR) return Copies::success(std::move(copies));
-        return Copies::failure(last_os_error_text());
+    auto copies = list_dated_files(folder, year, kept_copy_time);
+    if (copies.ok()) {
+        for (HistoryCopy& copy : copies.value()) copy.kept = true;
     }
-    for (errno = 0; const dirent* entry = ::readdir(listing.get()); errno = 0) {
-        const auto order = kept_copy_order(entry->d_name, year);
-        const auto time = order ? kept_copy_time(*order) : std::nullopt;
-        struct stat info {};
-        if (!time || ::lstat((folder / entry->d_name).c_str(), &info) != 0) continue;
-        if (!S_ISREG(info.st_mode)) continue;
-        copies.push_back({entry->d_name, *time, static_cast<std::uintmax_t>(info.st_size), true});
+    return copies;
+}
+
+// The newest kept copy's name (by the time in its name, then its "-n"); nothing
+// when there is none or no folder to list.
+Result<std::optional<std::string>> newest_kept_copy(const fs::path& folder, std::uint32_t year) {
+    using Found = Result<std::optional<std::string>>;
+    const auto copies = kept_copies_in(folder, year);
+    if (!copies.ok()) return Found::failure(copies.error());
+    std::optional<std::string> newest;
+    KeptCopyOrder newest_order;
+    for (const HistoryCopy& copy : copies.value()) {
+        const KeptCopyOrder order = *kept_copy_order(copy.name, year);
+        if (!newest || order > newest_order) {
+            newest = copy.name;
+            newest_order = order;
+        }
     }
-    if (errno != 0) return Copies::failure(last_os_error_text());
-    return Copies::success(std::move(copies));
+    return Found::success(newest);
 }
 
 }  // namespace
