@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <charconv>
 #include <string>
 
 #include "app/atomic_write.hh"
 #include "app/csv_export.hh"
 #include "app/export_model.hh"
+#include "app/os_error.hh"
 #include "app/xlsx_export.hh"
 
 namespace slantfors {
@@ -27,43 +26,9 @@ const char* extension_of(ExportFormat format) {
 }
 
 // The page shows the user these texts as they are, after "Kunde inte exportera:".
-// A write's error names the system's number, "... (os error 2)"; the user is
-// told in Swedish what it means, with the number for a bug report.
-std::string swedish_os_error(std::string_view text) {
-    constexpr std::string_view kMark = "(os error ";
-    const auto at = text.rfind(kMark);
-    int number = 0;
-    if (at == std::string_view::npos ||
-        std::from_chars(text.data() + at + kMark.size(), text.data() + text.size(), number).ec !=
-            std::errc())
-        return "filen kunde inte skrivas";
-    static constexpr struct {
-        int number;
-        const char* meaning;
-    } kMeanings[] = {
-        {ENOENT, "mappen finns inte"},
-        {EACCES, "behörighet saknas"},
-        {EPERM, "behörighet saknas"},
-        {ENOSPC, "disken är full"},
-        {EDQUOT, "diskkvoten är slut"},
-        {EROFS, "platsen är skrivskyddad"},
-        {ENOTDIR, "en del av sökvägen är ingen mapp"},
-        {EISDIR, "namnet är en mapp"},
-        {ENAMETOOLONG, "namnet är för långt"},
-        {ELOOP, "sökvägen har för många länkar"},
-        {EEXIST, "filen finns redan"},
-        {EIO, "ett läs- eller skrivfel på disken"},
-    };
-    const char* meaning = "systemet gav ett fel";
-    for (const auto& known : kMeanings) {
-        if (known.number == number) meaning = known.meaning;
-    }
-    return std::string("filen kunde inte skrivas: ") + meaning + " (fel " + std::to_string(number) +
-           ")";
-}
-
 Status written(Status status) {
-    return status.ok() ? status : Status::failure(swedish_os_error(status.error()));
+    if (status.ok()) return status;
+    return Status::failure("filen kunde inte skrivas: " + swedish_os_error_text(status.error()));
 }
 
 }  // namespace
