@@ -198,12 +198,8 @@ export function isAmountInRange(amount) {
 // as UNCOUNTED_TEXT, so that no total turns into an overflow.
 export const UNCOUNTED_TEXT = '?';
 
-function isCountedAmount(amount) {
-  return typeof amount === 'number' && Number.isFinite(amount) && isAmountInRange(amount);
-}
-
 export function isUncountedAmount(amount) {
-  if (typeof amount === 'number') return !isCountedAmount(amount);
+  if (typeof amount === 'number') return !isAmountInRange(amount);
   return keptNumberText(amount) !== null;
 }
 
@@ -243,7 +239,8 @@ export function rawAmount(amount) {
 // overflow or a copied amount into NaN).
 export function amountOf(entry) {
   const amount = entry ? entry.amount : undefined;
-  return isCountedAmount(amount) ? amount : 0;
+  // In range is finite too: NaN and the infinities fail the comparison.
+  return isAmountInRange(amount) ? amount : 0;
 }
 
 // The cells whose amount is uncounted, in the order the sheets show them:
