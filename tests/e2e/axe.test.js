@@ -36,8 +36,11 @@ let app;
 // Serious and critical violations as "rule: target (summary)" lines.
 async function audit() {
   const answer = await app.asyncScript(
+    // Colours fade for 0.15 s after a theme or view change; a contrast read
+    // mid-fade is of neither palette, so the audit waits for the fades to end.
     `const [exclude, done] = arguments;
-     axe.run({ include: [document], exclude: [[exclude]] }, { resultTypes: ['violations'] })
+     Promise.all(document.getAnimations().map((animation) => animation.finished.catch(() => {})))
+       .then(() => axe.run({ include: [document], exclude: [[exclude]] }, { resultTypes: ['violations'] }))
        .then((results) => done({ ok: true, violations: results.violations }),
              (error) => done({ ok: false, error: String(error) }));`,
     DIMMED_ON_PURPOSE,
