@@ -16,13 +16,11 @@ import {
   clearRows,
   clearSelection,
   clearUndoHistory,
-  errorText,
   flushPendingSave,
   getData,
   getEntry,
   getSelectedCell,
   getSelectedCells,
-  heldChangeIsMissing,
   isDeletableCategory,
   isLinkedSource,
   isLinkedTarget,
@@ -30,7 +28,6 @@ import {
   isSparSumTarget,
   loadData,
   offerKeptCopy,
-  onStatus,
   PASTE_LINE_LIMIT,
   pasteLines,
   prepareSheet,
@@ -43,14 +40,12 @@ import {
   removeTemplates,
   renameCategory,
   reportStatus,
-  restoreHeldChange,
   saveData,
   setCellField,
   showBackdrop,
   snapshot,
   toggleMonthCompleted,
   toggleTemplates,
-  takeHeldChange,
   undo,
 } from './store.js';
 import {
@@ -94,8 +89,6 @@ import {
   getSettings,
   loadSettings,
   nameKeysForPlatform,
-  pickBackupFolder,
-  reportSettingsSaveError,
   saveSettings,
   setupBackupWarning,
   setupSettingsListener,
@@ -105,7 +98,9 @@ import { setupPrintAndExport } from './print-export.js';
 import { offerNewYear } from './new-year.js';
 import { setupSearch } from './search.js';
 import { setupTabKeys } from './tab-keys.js';
-import { hideDialog, showDialog } from './dialogs.js';
+import { setupStatusLine } from './status-line.js';
+import { offerHeldChange, tellIfRecovered } from './page-recovery.js';
+import { showSetupOverlay } from './first-start.js';
 
 // The year whose document is shown; only the year selector changes it.
 export let currentYear = new Date().getFullYear();
@@ -119,7 +114,7 @@ let appStarted = false;
 export async function init() {
   if (initStarted) return;
   initStarted = true;
-  setupStatusLine();
+  setupStatusLine({ afterAction: redraw });
   tellIfRecovered();
   nameKeysForPlatform();
   const settings = await loadSettings();
@@ -166,7 +161,7 @@ export async function initApp() {
   markFirstSheet();
   // Not waited for: the sheet is drawn already, and the offer comes as it comes.
   offerKeptCopy(currentYear);
-  offerHeldChange();
+  offerHeldChange(showYear);
   await offerNewYear(redraw);
 }
 
@@ -214,232 +209,6 @@ function markFirstSheet() {
 // The frame is opaque down to the toolbar; the rain shows only below it.
 function restartRain() {
   initRain(document.getElementById('toolbar'), showBackdrop);
-}
-
-// ===========================================================================
-// Status line
-//
-// Errors (a save or backup copy that fails, a year file set aside) stay until
-// their topic is cleared; several at once show the newest. A notice shows
-// for a while when no error does. A save or backup failure that clears
-// leaves a short "Sparat" behind.
-
-const SAVED_TEXT = 'Sparat';
-const SAVED_SHOWN_MS = 2500;
-const NOTICE_SHOWN_MS = 10000;
-const TOPICS_WITH_SAVED = new Set(['save', 'backup']);
-
-const statusErrors = new Map();
-let statusNotice = null;
-let noticeTimer = null;
-let statusRun = false;
-
-// A report's choices: `actions`, a list of {label, run}, or one `action`.
-// The line has a button for each of the first two.
-const STATUS_ACTION_IDS = ['status-action', 'status-action-2'];
-
-function actionsOf(report) {
-  if (Array.isArray(report?.actions)) return report.actions;
-  return report?.action ? [report.action] : [];
-}
-
-function setupStatusLine() {
-  onStatus(onStatusReport);
-  document.getElementById('status-dismiss')?.addEventListener('click', dismissStatus);
-  STATUS_ACTION_IDS.forEach((id, index) =>
-    document.getElementById(id)?.addEventListener('click', () => runStatusAction(index)),
-  );
-}
-
-function onStatusReport(report) {
-  if (report.level === 'clear') {
-    if (!statusErrors.delete(report.topic)) return;
-    if (TOPICS_WITH_SAVED.has(report.topic) && statusErrors.size === 0) {
-      showNotice({ topic: 'saved', level: 'notice', text: SAVED_TEXT }, SAVED_SHOWN_MS);
-      return;
-    }
-  } else if (report.level === 'error') {
-    // Re-inserted, so that the newest error is the one shown.
-    statusErrors.delete(report.topic);
-    statusErrors.set(report.topic, report);
-  } else {
-    showNotice(report, NOTICE_SHOWN_MS);
-    return;
-  }
-  drawStatus();
-}
-
-function showNotice(report, ms) {
-  statusNotice = report;
-  if (noticeTimer !== null) clearTimeout(noticeTimer);
-  noticeTimer = setTimeout(() => {
-    noticeTimer = null;
-    statusNotice = null;
-    drawStatus();
-  }, ms);
-  drawStatus();
-}
-
-function shownStatus() {
-  return [...statusErrors.values()].at(-1) ?? statusNotice;
-}
-
-// Save and backup failures stay in sight until they are mended, and a
-// report that says so (`dismissable: false`) until one of its choices is
-// made; anything else can be put away.
-function isDismissable(report) {
-  if (report.dismissable === false) return false;
-  return report.level !== 'error' || !TOPICS_WITH_SAVED.has(report.topic);
-}
-
-function drawStatus() {
-  const line = document.getElementById('status-line');
-  if (!line) return;
-  const report = shownStatus();
-  line.classList.toggle('hidden', !report);
-  if (!report) return;
-  line.dataset.level = report.level;
-  line.dataset.topic = report.topic;
-  line.setAttribute('role', report.level === 'error' ? 'alert' : 'status');
-  document.getElementById('status-text').textContent = report.text;
-  const actions = actionsOf(report);
-  STATUS_ACTION_IDS.forEach((id, index) => {
-    const button = document.getElementById(id);
-    if (!button) return;
-    button.classList.toggle('hidden', !actions[index]);
-    button.textContent = actions[index] ? actions[index].label : '';
-    button.disabled = statusRun;
-  });
-  document.getElementById('status-dismiss').classList.toggle('hidden', !isDismissable(report));
-}
-
-function dismissStatus() {
-  const report = shownStatus();
-  if (!report || !isDismissable(report)) return;
-  if (report === statusNotice) statusNotice = null;
-  else statusErrors.delete(report.topic);
-  drawStatus();
-}
-
-// One action at a time; the sheet is drawn again from what it changed. One
-// that fails leaves its report with the reason, and its choices, in place.
-async function runStatusAction(index = 0) {
-  const report = shownStatus();
-  const action = actionsOf(report)[index];
-  if (!action || statusRun) return;
-  statusRun = true;
-  drawStatus();
-  try {
-    await action.run();
-  } catch (error) {
-    const text = report.baseText ?? report.text;
-    reportStatus({
-      ...report,
-      level: 'error',
-      baseText: text,
-      text: `${text} (${errorText(error)})`,
-    });
-  } finally {
-    statusRun = false;
-    drawStatus();
-    redraw();
-  }
-}
-
-// The host reloads the page when its web process ended; the page says so.
-const RECOVERED_TEXT =
-  'Fönstrets innehåll avbröts oväntat och har laddats om från de sparade filerna.';
-
-function tellIfRecovered() {
-  const reason = new URLSearchParams(location.search).get('recovered');
-  if (reason === null) return;
-  console.warn(`Sidan laddades om efter att dess process avslutats (${reason}).`);
-  // Asked at once, before this page makes a change of its own for the host to hold.
-  heldChange = takeHeldChange();
-  reportStatus({ topic: 'recovered', level: 'notice', text: RECOVERED_TEXT });
-}
-
-// The host still held the change made just before the process ended, when
-// its save had not landed: the page offers it back.
-const CHANGE_MISSING_TEXT = 'Sidan startades om efter ett fel. Den senaste ändringen kan saknas.';
-const TAKE_BACK_LABEL = 'ÅTERTA ÄNDRINGEN';
-
-// What the host held at the reload: a promise of {year, data}, or of null.
-let heldChange = Promise.resolve(null);
-
-async function offerHeldChange() {
-  const held = await heldChange;
-  heldChange = Promise.resolve(null);
-  if (!held || !(await heldChangeIsMissing(held))) return;
-  console.warn(CHANGE_MISSING_TEXT);
-  reportStatus({
-    topic: 'recovered',
-    level: 'error',
-    text: CHANGE_MISSING_TEXT,
-    action: { label: TAKE_BACK_LABEL, run: () => takeBackChange(held) },
-  });
-}
-
-async function takeBackChange(held) {
-  const select = document.getElementById('year-select');
-  if (held.year !== currentYear && select) {
-    select.value = String(held.year);
-    await switchYear(select);
-  }
-  if (!(await restoreHeldChange(held))) throw new Error(`${held.year} kunde inte visas`);
-  reportStatus({ topic: 'recovered', level: 'clear' });
-}
-
-// ===========================================================================
-// First start
-
-export function showSetupOverlay(onComplete) {
-  const overlay = document.getElementById('setup-overlay');
-  const pickButton = document.getElementById('setup-pick-btn');
-  const pathText = document.getElementById('setup-path');
-  const startButton = document.getElementById('setup-start-btn');
-  // A folder must be chosen: Escape does not close it.
-  showDialog(overlay, { closable: false });
-
-  let chosenPath = null;
-  let picking = false;
-  let starting = false;
-
-  pickButton.addEventListener('click', async () => {
-    // One dialog at a time, and no new choice while the record is saved.
-    if (picking || starting) return;
-    picking = true;
-    try {
-      const folder = await pickBackupFolder();
-      if (folder === null || starting) return;
-      chosenPath = folder;
-      pathText.textContent = folder;
-      startButton.classList.remove('hidden');
-    } finally {
-      picking = false;
-    }
-  });
-
-  // The start-up sequence runs once per page: STARTA is held disabled while
-  // its save is under way and is released only if the save fails.
-  startButton.addEventListener('click', async () => {
-    if (starting || chosenPath === null) return;
-    starting = true;
-    startButton.disabled = true;
-    pickButton.disabled = true;
-    try {
-      await saveSettings({ backup_path: chosenPath, theme: 'light' });
-    } catch (error) {
-      reportSettingsSaveError(error);
-      starting = false;
-      startButton.disabled = false;
-      pickButton.disabled = false;
-      return;
-    }
-    applyTheme('light');
-    hideDialog(overlay);
-    Promise.resolve(onComplete()).catch((error) => console.error('Start misslyckades:', error));
-  });
 }
 
 // ===========================================================================
@@ -1008,6 +777,14 @@ function setupYearSelector() {
 // The list stays disabled until the other year is drawn, so that a second
 // choice cannot overtake the first: the document shown, currentYear and the
 // list's choice agree whenever the list can be used.
+// Shows `year` through the year selector, as a choice there would.
+async function showYear(year) {
+  const select = document.getElementById('year-select');
+  if (year === currentYear || !select) return;
+  select.value = String(year);
+  await switchYear(select);
+}
+
 async function switchYear(select) {
   const year = parseInt(select.value, 10);
   if (!Number.isInteger(year) || year === currentYear) return;
