@@ -494,7 +494,7 @@ describe('month sheet', () => {
 
   test('links: a target is read-only and orange, a source editable and orange', async () => {
     await inPage(app, (store, renderer) => {
-      store.getEntry('inkomst', 5, 'jan').amount = 300;
+      store.setCellField({ catId: 'inkomst', row: 5, month: 'jan' }, 'amount', 300);
       store.addLink('inkomst', 5, 'spar', 5, 'jan');
       renderer.render();
     });
@@ -524,9 +524,7 @@ describe('month sheet', () => {
 
   test('a redraw writes the savings sums again and keeps the scroll offsets', async () => {
     await inPage(app, (store) => {
-      const rows = store.getData().months.jan.inkomst;
-      while (rows.length < 80) rows.push({ desc: '', amount: 0, date: '' });
-      rows[78].desc = 'långt ner';
+      store.setCellField({ catId: 'inkomst', row: 78, month: 'jan' }, 'desc', 'långt ner');
       store.addSparSum('inkomst', 6, 'staende', 0);
     });
     await enter(app, cell('inkomst', 6, 'amount'), '125');

@@ -52,8 +52,7 @@ test('steady typing is on disk within about two seconds, even when the app is th
         let i = 0;
         const timer = setInterval(() => {
           i += 1;
-          store.getEntry('inkomst', 0, 'jan').amount = i;
-          store.scheduleSave();
+          store.setCellField({ catId: 'inkomst', row: 0, month: 'jan' }, 'amount', i);
           if (i === 20) {
             clearInterval(timer);
             resolve(i);

@@ -180,10 +180,13 @@ describe('savings sheet', () => {
 
   test('a savings-sum destination shows the year sum of its month row and stays read-only', async () => {
     await inPage(app, (store) => {
-      const data = store.getData();
-      data.months.jan.inkomst[1].amount = 100.1;
-      data.months.jun.inkomst[1].amount = 200.2;
-      data.months.dec.inkomst[1].amount = 0.1;
+      for (const [month, amount] of [
+        ['jan', 100.1],
+        ['jun', 200.2],
+        ['dec', 0.1],
+      ]) {
+        store.setCellField({ catId: 'inkomst', row: 1, month }, 'amount', amount);
+      }
       store.addSparSum('inkomst', 1, 'extra_in', 2);
     });
     await showView(app, 'spar');

@@ -183,9 +183,10 @@ describe('year overview', () => {
     await app.asyncScript(`const done = arguments[0];
       Promise.all([import('./js/store.js'), import('./js/renderer.js')]).then(([store, renderer]) => {
         for (let i = 0; i < 10; i += 1) store.addCategory('Extra ' + i);
-        const jan = store.getData().months.jan;
         for (const category of store.getData().categories) {
-          jan[category.id][3] = { desc: 'lång beskrivning', amount: -123456.78, date: '' };
+          const row = { catId: category.id, row: 3, month: 'jan' };
+          store.setCellField(row, 'desc', 'lång beskrivning');
+          store.setCellField(row, 'amount', -123456.78);
         }
         renderer.setView('jan');
         done();
