@@ -13,6 +13,7 @@ import {
   isoDate,
   todayStr,
 } from './calculator.js';
+import { element } from './dom.js';
 
 const WEEKDAYS = Object.freeze([
   ['MÅ', 'måndag'],
@@ -289,10 +290,3 @@ const sameDay = (a, b) => a.getTime() === b.getTime();
 
 // getWeekNumber reads a date's local fields.
 const localDate = (date) => new Date(date.getUTCFullYear(), date.getUTCMonth(), date.getUTCDate());
-
-function element(tag, className, text) {
-  const node = document.createElement(tag);
-  if (className) node.className = className;
-  if (text !== undefined) node.textContent = text;
-  return node;
-}

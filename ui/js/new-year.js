@@ -6,6 +6,7 @@
 import { newYearOffer, reportStatus, startNewYear } from './store.js';
 import { formatKr } from './calculator.js';
 import { hideDialog, showDialog } from './dialogs.js';
+import { byId, renewed } from './dom.js';
 
 const ids = {
   overlay: 'new-year-overlay',
@@ -16,8 +17,6 @@ const ids = {
   carryOn: 'new-year-continue',
   empty: 'new-year-empty',
 };
-
-const byId = (id) => document.getElementById(id);
 
 // Asks the store whether the shown year can start from the one before and,
 // when it can, shows the overlay; resolves once it is shown (or not). After
@@ -35,8 +34,12 @@ export async function offerNewYear(onStarted) {
   // Nothing left on savings is nothing to carry.
   byId(ids.balanceRow).classList.toggle('hidden', savingsLeft === 0);
 
+  // Each showing binds its own handlers, on buttons that a choice before
+  // may have left disabled.
   const carryOn = renewed(ids.carryOn);
   const empty = renewed(ids.empty);
+  carryOn.disabled = false;
+  empty.disabled = false;
   carryOn.textContent = `FORTSÄTT FRÅN ${fromYear}`;
   let choosing = false;
   const choose = async (fromPrevious) => {
@@ -76,14 +79,4 @@ function close(overlay) {
 function setPageInert(inert) {
   const page = document.querySelector('.app');
   if (page) page.inert = inert;
-}
-
-// A button replaced by an exact copy of itself, enabled: each showing of the
-// overlay leaves one handler per button.
-function renewed(id) {
-  const old = byId(id);
-  const copy = old.cloneNode(true);
-  copy.disabled = false;
-  old.replaceWith(copy);
-  return copy;
 }

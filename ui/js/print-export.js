@@ -13,6 +13,7 @@ import {
 } from './store.js';
 import { getView, isCommandKey } from './renderer.js';
 import { clearPrintout, layOutPrintout, setPrintScope } from './printout.js';
+import { leaveEditedField } from './dom.js';
 
 const EXPORT_FAILED = 'Kunde inte exportera:';
 const PRINT_FAILED = 'Kunde inte skriva ut:';
@@ -20,18 +21,13 @@ const PRINT_FAILED = 'Kunde inte skriva ut:';
 let busy = false;
 let started = false;
 
-// A value typed into a cell belongs to what leaves the app.
-function commitEditedCell() {
-  const active = document.activeElement;
-  if (active instanceof HTMLElement && active.closest('#content')) active.blur();
-}
-
 // One dialog at a time, whichever way it was asked for.
 async function exclusive(task) {
   if (busy) return;
   busy = true;
   try {
-    commitEditedCell();
+    // A value typed into a cell belongs to what leaves the app.
+    leaveEditedField();
     await task();
   } finally {
     busy = false;

@@ -9,6 +9,7 @@
 // new page), as chosen in the print dialog.
 
 import { MONTHS, formatDateShort, formatKr } from './calculator.js';
+import { element } from './dom.js';
 
 // Rows of entries a page holds: one with the sheet's totals and summary
 // below them holds fewer. They follow from the heights in the print section
@@ -17,13 +18,6 @@ export const ROWS_PER_PAGE = 32;
 export const ROWS_ON_LAST_PAGE = 29;
 
 const CONTAINER_ID = 'printout';
-
-function element(tag, className, text) {
-  const node = document.createElement(tag);
-  if (className) node.className = className;
-  if (text !== undefined) node.textContent = text;
-  return node;
-}
 
 // The rows of a sheet split into pages: full pages first, then a last page
 // with room for the totals. A sheet without rows still prints one page.

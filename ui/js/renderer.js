@@ -56,6 +56,7 @@ import {
   textOf,
 } from './calculator.js';
 import { isDatePickerOpen, openDatePicker } from './date-picker.js';
+import { element } from './dom.js';
 import { fieldAt, fieldsOfRow } from './drawn-fields.js';
 
 // ===========================================================================
@@ -905,13 +906,6 @@ function fitAmountColumn(column, entries) {
   let chars = AMOUNT_MIN_CHARS;
   for (const text of texts) chars = Math.max(chars, text.length);
   column.style.setProperty('--amount-chars', String(chars));
-}
-
-function element(tag, className, text) {
-  const node = document.createElement(tag);
-  if (className) node.className = className;
-  if (text !== undefined) node.textContent = text;
-  return node;
 }
 
 // A sheet is a grid for assistive technology, named by its title. Its columns

@@ -9,6 +9,7 @@ import { getView, isCommandKey } from './renderer.js';
 import { formatKr } from './calculator.js';
 import { findMatches, matchLabel, matchesTotal } from './year-search.js';
 import { fieldOfRow } from './drawn-fields.js';
+import { byId, leaveEditedField } from './dom.js';
 
 // Matches drawn in the list; the rest are still counted, summed and stepped to.
 const LIST_LIMIT = 200;
@@ -26,8 +27,6 @@ const search = {
   // Counts trips to a match, so that a later one wins over one still waiting.
   trip: 0,
 };
-
-const byId = (id) => document.getElementById(id);
 
 export function setupSearch({ showSheet }) {
   const input = byId('search-input');
@@ -152,8 +151,7 @@ function goTo(index) {
 // a click does. A cell still being edited is left first, so that it commits.
 async function land(match) {
   const trip = ++search.trip;
-  const active = document.activeElement;
-  if (active instanceof HTMLInputElement && active.closest('#content')) active.blur();
+  leaveEditedField();
   if (getView() !== match.view) search.showSheet(match.view);
   const cell = await drawnCell(match, trip);
   if (!cell || trip !== search.trip) return;

@@ -23,6 +23,7 @@ import {
 } from './store.js';
 import { formatKr, isRecord } from './calculator.js';
 import { hideDialog, showDialog } from './dialogs.js';
+import { byId, renewed } from './dom.js';
 
 const PICK_BACKUP_TITLE = 'Välj backup-plats';
 const SETTINGS_UNREADABLE =
@@ -138,29 +139,17 @@ export function setupSettingsListener(onThemeChange, onRestored) {
   listenToHost('open-help', () => openHelpPanel());
 }
 
-// A control replaced by an exact copy of itself loses every handler, so each
-// opening leaves exactly one per control however often the overlay opened.
-function renewed(id) {
-  const old = document.getElementById(id);
-  if (!old) return null;
-  const copy = old.cloneNode(true);
-  // A radio's current state is not an attribute: carry it over by hand.
-  if (old instanceof HTMLInputElement) copy.checked = old.checked;
-  old.replaceWith(copy);
-  return copy;
-}
-
 export function openSettingsPanel(onThemeChange, onRestored) {
-  const overlay = document.getElementById('settings-overlay');
+  const overlay = byId('settings-overlay');
   if (!overlay) return;
 
   const settings = getSettings();
-  const pathText = document.getElementById('settings-path');
+  const pathText = byId('settings-path');
   if (settings) {
     if (pathText) pathText.textContent = settings.backup_path || NO_FOLDER_TEXT;
     const dark = settings.theme === 'dark';
-    const darkRadio = document.getElementById('theme-dark');
-    const lightRadio = document.getElementById('theme-light');
+    const darkRadio = byId('theme-dark');
+    const lightRadio = byId('theme-light');
     if (darkRadio) darkRadio.checked = dark;
     if (lightRadio) lightRadio.checked = !dark;
   }
@@ -225,7 +214,7 @@ async function changeTheme(theme, onThemeChange) {
 async function restoreAndReport(onRestored) {
   if (restoring) return;
   restoring = true;
-  const status = document.getElementById('settings-restore-status');
+  const status = byId('settings-restore-status');
   try {
     const count = await restoreFromBackup();
     if (count === null) return;
@@ -259,7 +248,7 @@ export async function restoreFromBackup() {
 }
 
 export function openHelpPanel() {
-  const overlay = document.getElementById('help-overlay');
+  const overlay = byId('help-overlay');
   if (!overlay) return;
   renewed('help-close-btn')?.addEventListener('click', () => hideDialog(overlay));
   showDialog(overlay);
@@ -276,7 +265,7 @@ export function nameKeysForPlatform() {
       .replace(/\bCmd\+/g, 'Ctrl+')
       .replace(/\bdin Mac\b/g, 'datorn')
       .replace(/\ben ny Mac\b/g, 'en ny dator');
-  const help = document.getElementById('help-overlay');
+  const help = byId('help-overlay');
   if (help) {
     const walker = document.createTreeWalker(help, NodeFilter.SHOW_TEXT);
     for (let node = walker.nextNode(); node; node = walker.nextNode()) {
@@ -285,7 +274,7 @@ export function nameKeysForPlatform() {
     }
   }
   for (const id of ['btn-undo', 'btn-redo', 'search-btn']) {
-    const button = document.getElementById(id);
+    const button = byId(id);
     if (button?.title) button.title = rename(button.title);
   }
 }
@@ -326,14 +315,14 @@ function isStale(status) {
 }
 
 function drawBackupWarning() {
-  const mark = document.getElementById('backup-warning');
+  const mark = byId('backup-warning');
   mark?.classList.toggle('hidden', lastBackupFailure === null && !backupStale);
 }
 
 // The header's warning mark: shown while the last backup copy failed or the
 // backup lags a day behind the saves; a press opens the settings.
 export async function setupBackupWarning() {
-  document.getElementById('backup-warning')?.addEventListener('click', () => openSettings());
+  byId('backup-warning')?.addEventListener('click', () => openSettings());
   onStatus((report) => {
     if (report.topic !== 'backup') return;
     lastBackupFailure = report.level === 'error' ? report.text : null;
@@ -350,7 +339,7 @@ export async function setupBackupWarning() {
 }
 
 async function showBackupHealth() {
-  const health = document.getElementById('settings-backup-health');
+  const health = byId('settings-backup-health');
   if (!health) return;
   let status;
   try {
@@ -374,7 +363,7 @@ async function showBackupHealth() {
 }
 
 function showRecreate(shown) {
-  const button = document.getElementById('settings-recreate-backup');
+  const button = byId('settings-recreate-backup');
   if (!button) return;
   button.classList.toggle('hidden', !shown);
   button.disabled = false;
@@ -382,13 +371,13 @@ function showRecreate(shown) {
 
 // Only on the user's word; the health then says how it went.
 async function recreateAndShow() {
-  const button = document.getElementById('settings-recreate-backup');
+  const button = byId('settings-recreate-backup');
   if (button) button.disabled = true;
   try {
     await recreateBackupFolder();
   } catch (error) {
     showRecreate(true);
-    const health = document.getElementById('settings-backup-health');
+    const health = byId('settings-backup-health');
     if (health) health.textContent = `Backupmappen kunde inte skapas: ${errorText(error)}`;
     return;
   }
@@ -396,8 +385,8 @@ async function recreateAndShow() {
 }
 
 function hideVersions() {
-  document.getElementById('settings-versions')?.classList.add('hidden');
-  document.getElementById('versions-confirm')?.classList.add('hidden');
+  byId('settings-versions')?.classList.add('hidden');
+  byId('versions-confirm')?.classList.add('hidden');
 }
 
 function totalsText(totals) {
@@ -408,12 +397,12 @@ function totalsText(totals) {
 
 // Lists the shown year's dated copies, newest first, each with its totals.
 async function showVersions(onRestored) {
-  const panel = document.getElementById('settings-versions');
-  const list = document.getElementById('versions-list');
+  const panel = byId('settings-versions');
+  const list = byId('versions-list');
   const year = getData()?.year;
   if (!panel || !list || year === undefined) return;
   panel.classList.remove('hidden');
-  document.getElementById('versions-confirm')?.classList.add('hidden');
+  byId('versions-confirm')?.classList.add('hidden');
   list.replaceChildren(versionNote('Hämtar versioner…'));
   let versions;
   try {
@@ -463,8 +452,8 @@ function versionMarks(version) {
 
 // Replacing the year is asked for once more, with what it means.
 function confirmVersion(year, version, onRestored) {
-  const confirm = document.getElementById('versions-confirm');
-  const text = document.getElementById('versions-confirm-text');
+  const confirm = byId('versions-confirm');
+  const text = byId('versions-confirm-text');
   if (!confirm || !text) return;
   text.textContent = `Ersätt ${year} med versionen från ${timeText(version.time)}? Det nuvarande året sparas först som en egen version.`;
   confirm.classList.remove('hidden');

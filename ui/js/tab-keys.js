@@ -5,6 +5,7 @@
 // caller's (app.js): the keys only choose.
 
 import { getView, isCommandKey } from './renderer.js';
+import { leaveEditedField } from './dom.js';
 
 const listTabs = () => [...document.querySelectorAll('.tab-list [role="tab"]')];
 
@@ -55,9 +56,7 @@ function neighbour(step, tabs = listTabs()) {
 // A field being edited is left first, so that it commits before its sheet goes.
 function go(tab, showView) {
   if (!tab) return;
-  const active = document.activeElement;
-  if (active instanceof HTMLElement && active !== tab && !active.closest('.tab-list'))
-    active.blur();
+  leaveEditedField();
   if (tab.dataset.view !== getView()) showView(tab.dataset.view);
   tab.focus();
 }
