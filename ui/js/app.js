@@ -64,14 +64,9 @@ import {
 import {
   cellRefOf,
   closeAddField,
-  drawnMonth,
-  getView,
-  isCommandKey,
   isLastShownRow,
   isLive,
-  isViewKey,
   render,
-  setView,
   setupSheet,
   sheetCellOf,
   showAddField,
@@ -84,6 +79,7 @@ import {
   updateTabs,
   wasSelectionPress,
 } from './renderer.js';
+import { drawnMonth, getView, isCommandKey, isViewKey, setView } from './view-state.js';
 import {
   applyTheme,
   getSettings,

@@ -11,7 +11,7 @@ import {
   listenToHost,
   reportStatus,
 } from './store.js';
-import { getView, isCommandKey } from './renderer.js';
+import { getView, isCommandKey } from './view-state.js';
 import { clearPrintout, layOutPrintout, setPrintScope } from './printout.js';
 import { leaveEditedField } from './dom.js';
 

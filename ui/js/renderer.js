@@ -58,38 +58,20 @@ import {
 import { isDatePickerOpen, openDatePicker } from './date-picker.js';
 import { element } from './dom.js';
 import { fieldAt, fieldsOfRow } from './drawn-fields.js';
+import { drawnMonth, getView, isCommandKey, setView as setShownView } from './view-state.js';
 
 // ===========================================================================
 // Render cycle
-
-const VIEW_KEYS = Object.freeze([...MONTHS, 'spar', 'tot']);
-
-let currentView = 'jan';
 
 // True while a redraw throws the drawn sheet away. Whatever was being typed
 // then is dropped, not committed: a blur that the removal may cause must not
 // store anything or start a second redraw.
 let discarding = false;
 
-export function isViewKey(view) {
-  return VIEW_KEYS.includes(view);
-}
-
+// Shows `view`, drawn at once unless the caller draws it itself.
 export function setView(view, skipRender) {
-  currentView = view;
+  setShownView(view);
   if (!skipRender) render();
-}
-
-export function getView() {
-  return currentView;
-}
-
-// The month a month sheet shows, or null for the savings sheet and the year
-// overview. setView takes any text; a key that names no month must not break
-// the drawing, so it shows the first month.
-export function drawnMonth() {
-  if (currentView === 'spar' || currentView === 'tot') return null;
-  return MONTHS.includes(currentView) ? currentView : MONTHS[0];
 }
 
 // Draws the current view from the document as it stands; it writes nothing
@@ -102,7 +84,8 @@ export function render() {
   if (!content || !banner) return;
 
   updateTabs();
-  if (currentView !== 'spar' && currentView !== 'tot' && canDrawInPlace(content, data)) {
+  const view = getView();
+  if (view !== 'spar' && view !== 'tot' && canDrawInPlace(content, data)) {
     dropFocusIn(content);
     startDrawing({ deferRows: content.scrollTop === 0 });
     redrawMonthInPlace(content, banner, data, drawnMonth());
@@ -121,8 +104,8 @@ export function render() {
     discarding = false;
   }
 
-  if (currentView === 'tot') renderTot(content, banner, data);
-  else if (currentView === 'spar') renderSpar(content, banner, data);
+  if (view === 'tot') renderTot(content, banner, data);
+  else if (view === 'spar') renderSpar(content, banner, data);
   else renderMonth(content, banner, data, drawnMonth());
 
   // Setting an offset forces a layout of the new sheet inside the redraw; at the
@@ -136,7 +119,7 @@ export function render() {
 export function updateTabs() {
   for (const tab of document.querySelectorAll('.tab')) {
     const view = tab.dataset.view;
-    const shown = view === currentView;
+    const shown = view === getView();
     tab.classList.toggle('active', shown);
     tab.classList.toggle('month-completed', MONTHS.includes(view) && isMonthCompleted(view));
     tab.setAttribute('aria-selected', String(shown));
@@ -351,8 +334,9 @@ export function refreshTotals() {
   const data = getData();
   const content = document.getElementById('content');
   const banner = document.getElementById('bottom-banner');
-  if (!data || !content || !banner || currentView === 'tot') return;
-  if (currentView === 'spar') {
+  const view = getView();
+  if (!data || !content || !banner || view === 'tot') return;
+  if (view === 'spar') {
     showChanged(banner, summaryItems(calcSparSummary(data.spar), 'KVAR PÅ SPAR: '));
     for (const column of SPAR_COLUMNS) {
       const total = content.querySelector(`.cat-total[data-cat-id="${SPAR_PREFIX}${column}"]`);
@@ -1047,12 +1031,6 @@ function withRole(node, role) {
 
 // ===========================================================================
 // Navigation
-
-// On Linux and Windows the Command key of the handbook is Control; Meta is
-// accepted too, for keyboards and sessions that send it.
-export function isCommandKey(event) {
-  return event.ctrlKey || event.metaKey;
-}
 
 // Arrow keys, Tab and Enter between the cells of one sheet. A cell is found
 // by its place (column position, row, field) among the cells of its own

@@ -5,7 +5,7 @@
 // the focus back. Searching only reads the document: no undo step, no save.
 
 import { getData } from './store.js';
-import { getView, isCommandKey } from './renderer.js';
+import { getView, isCommandKey } from './view-state.js';
 import { formatKr } from './calculator.js';
 import { findMatches, matchLabel, matchesTotal } from './year-search.js';
 import { fieldOfRow } from './drawn-fields.js';

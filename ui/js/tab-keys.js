@@ -4,7 +4,7 @@
 // as in a browser, wrapping at the ends. What showing a view does is the
 // caller's (app.js): the keys only choose.
 
-import { getView, isCommandKey } from './renderer.js';
+import { getView, isCommandKey } from './view-state.js';
 import { leaveEditedField } from './dom.js';
 
 const listTabs = () => [...document.querySelectorAll('.tab-list [role="tab"]')];
