@@ -10,6 +10,7 @@
 
 import { MONTHS, formatDateShort, formatKr } from './calculator.js';
 import { element } from './dom.js';
+import { summaryItems } from './summary-bar.js';
 
 // Rows of entries a page holds: one with the sheet's totals and summary
 // below them holds fewer. They follow from the heights in the print section
@@ -47,18 +48,11 @@ function pageFrame(title, number, count) {
   return page;
 }
 
+// The summary bar as the screen shows it, in the printout's own items.
 function summaryLine(summary) {
   const line = element('div', 'print-summary');
-  const items = [
-    ['TOTAL IN: ', summary.totalIn],
-    ['TOTAL UT: ', summary.totalUt],
-    [`${summary.kvarLabel.toUpperCase()}: `, summary.kvar],
-  ];
-  for (const [label, amount] of items) {
-    const item = element('span', 'print-summary-item', label);
-    item.append(element('strong', null, `${formatKr(amount)} kr`));
-    line.append(item);
-  }
+  const kvarLabel = `${summary.kvarLabel.toUpperCase()}: `;
+  line.append(summaryItems(summary, kvarLabel, 'print-summary-item'));
   return line;
 }
 

@@ -57,6 +57,7 @@ import {
 } from './calculator.js';
 import { isDatePickerOpen, openDatePicker } from './date-picker.js';
 import { element } from './dom.js';
+import { showChangedItems, summaryItems } from './summary-bar.js';
 import { fieldAt, fieldsOfRow } from './drawn-fields.js';
 import { drawnMonth, getView, isCommandKey, setView as setShownView } from './view-state.js';
 
@@ -167,7 +168,7 @@ export function renderMonth(container, banner, data, month) {
   container.append(grid);
   monthSheet = { grid, columns, names: categoryNames(data), month };
 
-  banner.replaceChildren(buildSummaryHtml(summary));
+  banner.replaceChildren(summaryItems(summary, 'KVAR: '));
   drawDeferredRows();
 }
 
@@ -254,7 +255,7 @@ function redrawMonthInPlace(content, banner, data, month) {
     );
   });
   grid.querySelector('.add-col')?.replaceWith(buildAddControl());
-  showChanged(banner, buildSummaryHtml(summary));
+  showChangedItems(banner, summaryItems(summary, 'KVAR: '));
   drawDeferredRows();
 }
 
@@ -297,37 +298,6 @@ function refillRow(rules, row, source, entry, ref) {
   fillRow(rules, cells, entry, ref);
 }
 
-// The three items of the summary bar, as nodes (amounts are numbers, but the
-// bar is built like everything else: no markup from text).
-export function buildSummaryHtml(summary) {
-  return summaryItems(summary, 'KVAR: ');
-}
-
-// The month, savings and year bars differ only in the label of what is left.
-function summaryItems(summary, kvarLabel) {
-  const fragment = document.createDocumentFragment();
-  const kvarClass = summary.kvar >= 0 ? 'positive' : 'negative';
-  fragment.append(
-    summaryItem(['summary-item'], 'TOTAL IN: ', summary.totalIn),
-    summaryItem(['summary-item', 'ut'], 'TOTAL UT: ', summary.totalUt),
-    summaryItem(['summary-item', 'kvar', kvarClass], kvarLabel, summary.kvar),
-  );
-  return fragment;
-}
-
-// The figure's amount and its unit are text nodes of their own, and a commit
-// rewrites the amount's node alone. The engine keeps the breaking points of
-// every text of three words or more it has laid out, some 0.6 KB each, for
-// as long as it runs; an amount is one word (its digit groups are joined by
-// no-break spaces), so the figures a commit shows are never kept.
-function summaryItem(classes, label, amount) {
-  const item = element('span', classes.join(' '), label);
-  const figure = document.createElement('strong');
-  figure.append(document.createTextNode(formatKr(amount)), document.createTextNode(' kr'));
-  item.append(figure);
-  return item;
-}
-
 // The column totals and the summary bar of the sheet shown, computed again
 // after a commit; the rows stay as they are.
 export function refreshTotals() {
@@ -337,7 +307,7 @@ export function refreshTotals() {
   const view = getView();
   if (!data || !content || !banner || view === 'tot') return;
   if (view === 'spar') {
-    showChanged(banner, summaryItems(calcSparSummary(data.spar), 'KVAR PÅ SPAR: '));
+    showChangedItems(banner, summaryItems(calcSparSummary(data.spar), 'KVAR PÅ SPAR: '));
     for (const column of SPAR_COLUMNS) {
       const total = content.querySelector(`.cat-total[data-cat-id="${SPAR_PREFIX}${column}"]`);
       if (total) setText(total, formatKr(calcCategoryTotal(own(data.spar, column))));
@@ -349,37 +319,13 @@ export function refreshTotals() {
     const id = total.dataset.catId;
     if (Object.hasOwn(summary.catTotals, id)) setText(total, formatKr(summary.catTotals[id]));
   }
-  showChanged(banner, buildSummaryHtml(summary));
+  showChangedItems(banner, summaryItems(summary, 'KVAR: '));
 }
 
 // After a commit only the figures that changed are written: on a large
 // sheet every written text costs a layout of all its columns.
 function setText(node, text) {
   if (node.textContent !== text) node.textContent = text;
-}
-
-// A commit repaints only the figures of the bar that changed: the engine
-// paints a frame's changed areas one by one only while they are few, and
-// otherwise the whole box around them, which on a month sheet reaches from
-// the edited row down to the bar. The bar is built again only when its items
-// differ in kind (what is left turning negative, say).
-function showChanged(banner, fragment) {
-  const shown = [...banner.children];
-  const fresh = [...fragment.children];
-  const sameItems =
-    shown.length === fresh.length &&
-    shown.every(
-      (item, i) =>
-        item.className === fresh[i].className &&
-        item.firstChild?.data === fresh[i].firstChild?.data,
-    );
-  if (!sameItems) {
-    banner.replaceChildren(fragment);
-    return;
-  }
-  shown.forEach((item, i) =>
-    setText(item.lastElementChild.firstChild, fresh[i].lastElementChild.firstChild.data),
-  );
 }
 
 function buildMonthHeader(month) {
