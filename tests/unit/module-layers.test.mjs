@@ -42,7 +42,10 @@ describe('module layers', () => {
     ['dialogs', []],
     ['settings', ['calculator', 'dialogs', 'dom', 'store']],
     ['new-year', ['calculator', 'dialogs', 'dom', 'store']],
-    ['search', ['calculator', 'dom', 'drawn-fields', 'store', 'view-state', 'year-search']],
+    [
+      'search',
+      ['calculator', 'dom', 'drawn-fields', 'renderer', 'store', 'view-state', 'year-search'],
+    ],
     ['rain', []],
     ['status-line', ['store']],
     ['page-recovery', ['store']],

@@ -572,7 +572,8 @@ function makeCell(kind, field, { catId, catIdx, month, sparCol }) {
 // twenty columns of two hundred rows would hold up its first frame for most
 // of a second. Rows past the first screenful are added (or written over with
 // another month's entries) in slices between frames instead; a newer redraw
-// drops what an older one had left to do.
+// drops what an older one had left to do. Whoever needs a row drawn late (the
+// search landing on a match) waits for rowsDrawn.
 
 const ROWS_PER_SLICE = 400;
 // The height of an entry row in pixels.
@@ -581,11 +582,31 @@ const ROW_HEIGHT = 20;
 // a good part of it, and never fewer than a short window's sheet.
 const firstRows = () => Math.max(30, Math.ceil((globalThis.innerHeight || 0) / ROW_HEIGHT));
 
-let drawing = { generation: 0, deferRows: false, pending: [], marksDrawn: false };
+let drawing = newDrawing(0, false);
+
+// `waiting` holds the resolvers of rowsDrawn's promises.
+function newDrawing(generation, deferRows) {
+  return { generation, deferRows, pending: [], marksDrawn: false, waiting: [] };
+}
 
 function startDrawing({ deferRows }) {
-  drawing = { generation: drawing.generation + 1, deferRows, pending: [], marksDrawn: false };
+  // Whoever waited on the drawing replaced looks again, at the new one.
+  settle(drawing);
+  drawing = newDrawing(drawing.generation + 1, deferRows);
   shownRowCounts = new WeakMap();
+}
+
+// Resolves once the rows this drawing left for later are all drawn, or a
+// newer drawing has replaced it: to true, since the sheet has changed; at
+// once to false when no rows are left to draw.
+export function rowsDrawn() {
+  const { pending, waiting } = drawing;
+  if (pending.length === 0) return Promise.resolve(false);
+  return new Promise((resolve) => waiting.push(resolve));
+}
+
+function settle({ waiting }) {
+  for (const resolve of waiting.splice(0)) resolve(true);
 }
 
 function drawDeferredRows() {
@@ -609,6 +630,7 @@ function drawDeferredRows() {
     // too; right after a redraw no cell is marked, and later rows keep it so.
     if (drawing.marksDrawn) updateSelectionUI();
     if (pending.length > 0) setTimeout(slice, 0);
+    else settle(drawing);
   };
   // The first slice waits for the frame that shows the first screenful.
   requestAnimationFrame(() => setTimeout(slice, 0));

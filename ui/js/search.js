@@ -5,6 +5,7 @@
 // the focus back. Searching only reads the document: no undo step, no save.
 
 import { getData } from './store.js';
+import { rowsDrawn } from './renderer.js';
 import { getView, isCommandKey } from './view-state.js';
 import { formatKr } from './calculator.js';
 import { findMatches, matchLabel, matchesTotal } from './year-search.js';
@@ -13,8 +14,6 @@ import { byId, leaveEditedField } from './dom.js';
 
 // Matches drawn in the list; the rest are still counted, summed and stepped to.
 const LIST_LIMIT = 200;
-// Passes of the event loop to wait for a row that a long column draws late.
-const DRAW_WAITS = 200;
 
 const search = {
   matches: [],
@@ -161,14 +160,15 @@ async function land(match) {
 }
 
 // The match's cell once it is drawn: rows far down a long column are added
-// a moment after the sheet. Null when it never comes, or a later trip began.
+// a moment after the sheet. Looked for again whenever the rows left to draw
+// are drawn, or the sheet is drawn anew; null when it is not among them, or
+// a later trip began.
 async function drawnCell(match, trip) {
-  for (let wait = 0; wait < DRAW_WAITS && trip === search.trip; wait += 1) {
+  for (;;) {
     const cell = fieldOfRow(match);
     if (cell) return cell;
-    await new Promise((resolve) => setTimeout(resolve, 0));
+    if (!(await rowsDrawn()) || trip !== search.trip) return null;
   }
-  return null;
 }
 
 function summaryText() {
