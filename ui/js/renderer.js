@@ -665,141 +665,18 @@ function entryOf(cell) {
   return getEntry(catId, row, month) ?? NO_ENTRY;
 }
 
-let sheetBound = false;
-
-export function setupSheet() {
-  const content = document.getElementById('content');
-  if (!content || sheetBound) return;
-  sheetBound = true;
-  content.addEventListener('focusin', onCellFocus);
-  content.addEventListener('focusout', onCellLeave);
-  content.addEventListener('mousedown', onCellPress);
-  content.addEventListener('mouseup', onCellRelease);
-  content.addEventListener('dblclick', onCellDoubleClick);
-  content.addEventListener('keydown', onCellKey);
-}
-
-// The description or amount cell in edit mode: double-clicked, so that the
-// platform's caret and word selection stand instead of the whole text. The
-// next release over it, or leaving it, ends the mode.
-let editingCell = null;
-
-// The cell whose last press a Shift- or Command-selection took: its click
-// must not go on to open the date chooser.
-let selectionPress = null;
-
-export function wasSelectionPress(cell) {
-  return selectionPress === cell;
-}
-
-// An amount is edited in its plain form; a month sheet's amount cell takes
-// the selection. Then a click selects everything, so typing replaces it, and
-// the focus rule of the selection runs.
-function onCellFocus(event) {
-  const cell = sheetCellOf(event.target);
-  if (!cell) return;
-  const { field } = cell.dataset;
-  const ref = cellRefOf(cell);
-  if (field === 'amount') {
-    showPlainAmount(cell);
-    if (rowRulesOf(cell).amountFocusSelects) {
-      setSelectedCell({ ...ref, field });
-      updateSelectionUI();
-    }
-  }
-  if (field !== 'date' && editingCell !== cell) {
-    setTimeout(() => {
-      if (cell.isConnected && document.activeElement === cell) cell.select();
-    }, 0);
-  }
-  // Gaining the focus makes the cell the selection, unless its row is part of
-  // a multi-row selection.
-  if (getSelectedCells().length <= 1 || !isRowSelected(ref.catId, ref.row, ref.month)) {
-    setSelectedCell({ ...ref, field });
-  }
-  updateSelectionUI();
-}
-
-function onCellLeave(event) {
-  if (event.target === editingCell) editingCell = null;
-}
-
-// WebKit leaves an existing range alone on a double-click instead of taking
-// the word under the pointer, and the first click has selected everything:
-// collapsing it at the second press lets the engine select the word.
-// Shift- and Command-presses select rows within the anchor's column of the
-// same sheet; anywhere else they are plain presses.
-function onCellPress(event) {
-  const cell = sheetCellOf(event.target);
-  if (!cell) return;
-  selectionPress = null;
-  if (cell.dataset.field !== 'date' && event.detail === 2 && editingCell !== cell) {
-    const end = cell.selectionEnd ?? 0;
-    cell.setSelectionRange(end, end);
-  }
-  if (event.button !== 0 || event.defaultPrevented) return;
-  if (selectRowsByPress(event, cell)) return;
-  // The press goes on to focus the cell. A cell being edited keeps its text.
-  if (document.activeElement !== cell) showPlainAmountBeforeFocus(cell);
-}
-
-function selectRowsByPress(event, cell) {
-  if (!event.shiftKey && !isCommandKey(event)) return false;
-  const anchor = getAnchorCell();
-  const ref = { ...cellRefOf(cell), field: cell.dataset.field };
-  if (!anchor || !sameColumn(anchor, ref)) return false;
-  // Focus and caret stay where they are.
-  event.preventDefault();
-  selectionPress = cell;
-  if (event.shiftKey) setSelectedRange(anchor, ref);
-  else addSelectedCell(ref);
-  updateSelectionUI();
-  return true;
-}
-
 // An amount is edited in its plain form. Written into a field that already
 // has the focus, a value makes the engine repaint the whole window (some
 // 20 ms a focus, more on a large sheet); written just before the focus comes,
 // it repaints only the field. Focusing writes it too, for the focus that
 // nothing prepared, and only when it differs.
-function showPlainAmount(cell) {
+export function showPlainAmount(cell) {
   if (cell.dataset.field !== 'amount' || cell.readOnly) return false;
   const amount = entryOf(cell).amount;
   const plain = isUncountedAmount(amount) ? UNCOUNTED_TEXT : rawAmount(amount);
   if (cell.value === plain) return false;
   cell.value = plain;
   return true;
-}
-
-// Should the focus not come after all, the cell shows its amount again.
-function showPlainAmountBeforeFocus(cell) {
-  if (!showPlainAmount(cell)) return;
-  setTimeout(() => {
-    if (document.activeElement !== cell) showStoredAmount(cell);
-  }, 0);
-}
-
-function focusCell(cell) {
-  if (!cell) return;
-  showPlainAmountBeforeFocus(cell);
-  cell.focus();
-}
-
-// Outside edit mode a release would undo the selection the focus made.
-function onCellRelease(event) {
-  const cell = sheetCellOf(event.target);
-  if (!cell || cell.dataset.field === 'date') return;
-  if (editingCell === cell) editingCell = null;
-  else event.preventDefault();
-}
-
-function onCellDoubleClick(event) {
-  const cell = sheetCellOf(event.target);
-  if (cell && cell.dataset.field !== 'date') editingCell = cell;
-}
-
-function sameColumn(a, b) {
-  return a.catId === b.catId && (a.month ?? null) === (b.month ?? null);
 }
 
 // Shows in place what a commit stored in the cell's row: the amount in its
@@ -1000,43 +877,5 @@ function withRole(node, role) {
 // ===========================================================================
 // Navigation
 
-// Arrow keys, Tab and Enter between the cells of one sheet. A cell is found
-// by its place (column position, row, field) among the cells of its own
-// sheet: those of its month, or in the savings sheet those without a month.
-function onCellKey(event) {
-  const cell = sheetCellOf(event.target);
-  if (!cell) return;
-  // Enter leaves an amount cell, which commits it, whatever else is held.
-  if (event.key === 'Enter' && cell.dataset.field === 'amount') cell.blur();
-  if (event.altKey || event.ctrlKey || event.metaKey || event.isComposing) return;
-  const from = cellPlace(cell);
-  if (event.key === 'Enter') {
-    // Enter always leaves the cell, which commits it; it moves down only
-    // within the rows every column has, however many more are shown.
-    const moving = from.row + 1 < MAX_ROWS;
-    if (moving) event.preventDefault();
-    cell.blur();
-    if (moving) focusCell(fieldAt(from.month, { ...from, row: from.row + 1 }));
-    return;
-  }
-  const target = keyTarget(from, event);
-  if (target === undefined) return;
-  event.preventDefault();
-  if (target === null || !fieldAt(from.month, target)) return;
-  // Leave first, so the commit (and any redraw it starts) is done before
-  // the target is looked up in the sheet as it then stands.
-  cell.blur();
-  focusCell(fieldAt(from.month, target));
-}
 
-function cellPlace(input) {
-  const month = input.dataset.month ?? null;
-  const columns = month ? (getData()?.categories.length ?? 0) : SPAR_COLUMNS.length;
-  return {
-    month,
-    field: input.dataset.field,
-    col: Number(input.dataset.catIdx),
-    row: Number(input.dataset.row),
-    lastCol: columns - 1,
-  };
 }
