@@ -4,6 +4,8 @@
 // The markup says the rest: the box carries role="dialog", aria-modal="true"
 // and a name (aria-labelledby its title).
 
+import { bindKeys } from './keymap.js';
+
 const FOCUSABLE = [
   'button:not([disabled])',
   'input:not([disabled])',
@@ -51,24 +53,24 @@ function focusables(overlay) {
 function bindKeys() {
   if (bound) return;
   bound = true;
-  document.addEventListener(
-    'keydown',
-    (event) => {
-      // An overlay hidden some other way is no longer shown.
-      while (shown.at(-1)?.overlay.classList.contains('hidden')) shown.pop();
-      const top = shown.at(-1);
-      if (!top) return;
-      if (event.key === 'Escape' && top.closable) {
-        event.preventDefault();
-        hideDialog(top.overlay);
-        top.onClose?.();
-      } else if (event.key === 'Tab' || event.code === 'Tab') {
-        // Shift+Tab can come as ISO_Left_Tab, which the engine may leave unnamed.
-        keepTabInside(event, top.overlay);
-      }
-    },
-    true,
-  );
+  bindKeys('dialogs', takeDialogKey);
+}
+
+// Escape closes the dialog on top, and Tab stays inside it.
+function takeDialogKey(event) {
+  // An overlay hidden some other way is no longer shown.
+  while (shown.at(-1)?.overlay.classList.contains('hidden')) shown.pop();
+  const top = shown.at(-1);
+  if (!top) return false;
+  if (event.key === 'Escape' && top.closable) {
+    event.preventDefault();
+    hideDialog(top.overlay);
+    top.onClose?.();
+    return true;
+  }
+  // Shift+Tab can come as ISO_Left_Tab, which the engine may leave unnamed.
+  if (event.key === 'Tab' || event.code === 'Tab') keepTabInside(event, top.overlay);
+  return false;
 }
 
 function keepTabInside(event, overlay) {

@@ -14,6 +14,7 @@ import {
 import { getView, isCommandKey } from './view-state.js';
 import { clearPrintout, layOutPrintout, setPrintScope } from './printout.js';
 import { leaveEditedField } from './dom.js';
+import { bindKeys } from './keymap.js';
 
 const EXPORT_FAILED = 'Kunde inte exportera:';
 const PRINT_FAILED = 'Kunde inte skriva ut:';
@@ -73,15 +74,16 @@ export function runPrint() {
 
 // Ctrl+P and Ctrl+Shift+E; taken here, so the menu's accelerators do not
 // fire a second time.
-function onKey(event) {
-  if (!isCommandKey(event) || event.altKey) return;
+function takePrintKey(event) {
+  if (!isCommandKey(event) || event.altKey) return false;
   const key = String(event.key).toLowerCase();
   const run =
     key === 'p' && !event.shiftKey ? runPrint : key === 'e' && event.shiftKey ? runExport : null;
-  if (!run) return;
+  if (!run) return false;
   event.preventDefault();
   event.stopPropagation();
   run();
+  return true;
 }
 
 export function setupPrintAndExport() {
@@ -91,5 +93,5 @@ export function setupPrintAndExport() {
   listenToHost('export-year', () => runExport());
   // The print dialog's "Hela året": sent by the host just before it prints.
   listenToHost('print-whole-year', () => setPrintScope('year'));
-  document.addEventListener('keydown', onKey, true);
+  bindKeys('print-export', takePrintKey);
 }

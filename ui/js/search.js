@@ -11,6 +11,7 @@ import { formatKr } from './calculator.js';
 import { findMatches, matchLabel, matchesTotal } from './year-search.js';
 import { fieldOfRow } from './drawn-fields.js';
 import { byId, leaveEditedField } from './dom.js';
+import { bindKeys } from './keymap.js';
 
 // Matches drawn in the list; the rest are still counted, summed and stepped to.
 const LIST_LIMIT = 200;
@@ -45,8 +46,7 @@ export function setupSearch({ showSheet }) {
     const item = event.target instanceof Element ? event.target.closest('.search-item') : null;
     if (item) goToListed(Number(item.dataset.index));
   });
-  // Ahead of the cells and the sheet's own keys, like the undo keys.
-  document.addEventListener('keydown', onKey, true);
+  bindKeys('search', takeSearchKey);
 }
 
 function isOpen() {
@@ -58,7 +58,8 @@ function overlayShown() {
   return document.querySelector('.overlay:not(.hidden)') !== null;
 }
 
-function onKey(event) {
+// True when the key was the search's.
+function takeSearchKey(event) {
   const key = String(event.key);
   const inPanel = byId('search-panel')?.contains(document.activeElement) ?? false;
   let act = null;
@@ -69,10 +70,11 @@ function onKey(event) {
   } else if (key === 'Escape' && isOpen() && (inPanel || isSheetCell(event.target))) {
     act = closeSearch;
   }
-  if (act === null || overlayShown()) return;
+  if (act === null || overlayShown()) return false;
   event.preventDefault();
   event.stopPropagation();
   act();
+  return true;
 }
 
 // A cell of the sheet, where the panel's matches are landed on.

@@ -6,6 +6,7 @@
 
 import { getView, isCommandKey } from './view-state.js';
 import { leaveEditedField } from './dom.js';
+import { bindKeys } from './keymap.js';
 
 const listTabs = () => [...document.querySelectorAll('.tab-list [role="tab"]')];
 
@@ -23,19 +24,18 @@ export function setupTabKeys(showView) {
     event.preventDefault();
     go(target, showView);
   });
-  // Captured ahead of the cells, whose own keys would move the caret.
-  document.addEventListener(
-    'keydown',
-    (event) => {
-      const step = PAGE_STEPS[event.key];
-      if (!step || !isCommandKey(event) || event.shiftKey || event.altKey) return;
-      if (document.querySelector('.overlay:not(.hidden)')) return;
-      event.preventDefault();
-      event.stopPropagation();
-      go(neighbour(step), showView);
-    },
-    true,
-  );
+  bindKeys('tabs', (event) => takePageKey(event, showView));
+}
+
+// Ctrl+PageUp and Ctrl+PageDown, from anywhere but an open overlay.
+function takePageKey(event, showView) {
+  const step = PAGE_STEPS[event.key];
+  if (!step || !isCommandKey(event) || event.shiftKey || event.altKey) return false;
+  if (document.querySelector('.overlay:not(.hidden)')) return false;
+  event.preventDefault();
+  event.stopPropagation();
+  go(neighbour(step), showView);
+  return true;
 }
 
 function listTarget(event) {
