@@ -62,7 +62,7 @@ describe('module layers', () => {
     ['keymap', []],
     ['engine-undo', []],
     ['redraw', ['renderer', 'store', 'view-state']],
-    ['sheet-edits', ['calculator', 'redraw', 'renderer', 'store']],
+    ['sheet-edits', ['calculator', 'redraw', 'renderer', 'store', 'view-state']],
     ['toolbar', ['calculator', 'keymap', 'redraw', 'renderer', 'store', 'view-state']],
     [
       'sheet-input',

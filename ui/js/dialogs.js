@@ -16,7 +16,6 @@ const FOCUSABLE = [
 
 // Overlays shown, the latest last: [{overlay, returnTo, closable, onClose}].
 const shown = [];
-let bound = false;
 
 /**
  * Shows `overlay` as a modal dialog. `closable: false` keeps Escape from
@@ -24,7 +23,7 @@ let bound = false;
  */
 export function showDialog(overlay, { closable = true, onClose } = {}) {
   if (!overlay) return;
-  bindKeys();
+  bindKeys('dialogs', takeDialogKey);
   const returnTo = document.activeElement;
   overlay.classList.remove('hidden');
   if (!shown.some((entry) => entry.overlay === overlay)) {
@@ -48,12 +47,6 @@ function focusables(overlay) {
   return [...overlay.querySelectorAll(FOCUSABLE)].filter(
     (element) => element.getClientRects().length > 0,
   );
-}
-
-function bindKeys() {
-  if (bound) return;
-  bound = true;
-  bindKeys('dialogs', takeDialogKey);
 }
 
 // Escape closes the dialog on top, and Tab stays inside it.

@@ -1,29 +1,24 @@
-// Draws the current sheet from the year document and keeps what is only
-// view in it: the cells' click rules and caret, the arrow keys, the selection
-// marks and the deferred drawing of long columns. It changes nothing in the
-// year document: what a cell commits is app.js's to hand to the store, and it
-// draws the result with the functions here.
+// Draws the current sheet from the year document: the sheets, the selection
+// marks and the deferred drawing of long columns, and in place what a commit
+// stored. It changes nothing in the year document and handles no input: the
+// sheet's events are sheet-input.js's, which draws with the functions here.
 //
-// Sections: render cycle (current view, tabs, redraw, selection marks), month
-// sheet, month drawn in place, rows (one builder for month and savings rows),
-// long columns, cells, savings sheet, year overview, navigation.
+// Sections: render cycle (tabs, redraw, selection marks), month sheet, month
+// drawn in place, rows (one builder for month and savings rows), long
+// columns, cells, savings sheet, year overview.
 //
 // A redraw builds the sheet again from the document; a month drawn over a
 // month with the same columns writes into the fields already drawn instead
 // (see Month drawn in place). A commit shows its row, the totals and the
 // summary bar in place.
-// The cells' behaviour is bound once to the content area (setupSheet), never
-// to each drawn cell. Anything the user typed is put into the page as text
+// Anything the user typed is put into the page as text
 // (textContent, input values), never as markup.
 
 import {
-  MAX_ROWS,
   MONTHS,
   MONTH_NAMES,
   SPAR_COLUMNS,
-  addSelectedCell,
   createEmptyEntry,
-  getAnchorCell,
   getData,
   getEntry,
   getSelectedCells,
@@ -31,12 +26,9 @@ import {
   isLinkedTarget,
   isMergeTarget,
   isMonthCompleted,
-  isRowSelected,
   isSparSumSource,
   isSparSumTarget,
   isTemplate,
-  setSelectedCell,
-  setSelectedRange,
 } from './store.js';
 import {
   SPAR_HEADINGS,
@@ -50,7 +42,6 @@ import {
   formatDateShort,
   formatKr,
   isUncountedAmount,
-  keyTarget,
   own,
   rawAmount,
   textOf,
@@ -58,8 +49,8 @@ import {
 import { isDatePickerOpen, openDatePicker } from './date-picker.js';
 import { element } from './dom.js';
 import { showChangedItems, summaryItems } from './summary-bar.js';
-import { fieldAt, fieldsOfRow } from './drawn-fields.js';
-import { drawnMonth, getView, isCommandKey, setView as setShownView } from './view-state.js';
+import { fieldsOfRow } from './drawn-fields.js';
+import { drawnMonth, getView, setView as setShownView } from './view-state.js';
 
 // ===========================================================================
 // Render cycle
@@ -436,6 +427,11 @@ function rowRulesOf(cell) {
   return cell.dataset.month ? MONTH_ROWS : SAVINGS_ROWS;
 }
 
+// Whether an amount cell that gains the focus becomes the selection.
+export function focusSelectsRow(cell) {
+  return rowRulesOf(cell).amountFocusSelects;
+}
+
 // A row the document does not hold (yet) is drawn empty; its first commit
 // makes it.
 const NO_ENTRY = Object.freeze(createEmptyEntry());
@@ -639,11 +635,7 @@ function drawDeferredRows() {
 // ===========================================================================
 // Cells
 //
-// What a cell does that changes nothing in the document: click-to-replace
-// and double-click editing (not for dates, which open their chooser), the
-// plain form of an amount being edited, arrow keys, and selection by press
-// and focus. Bound once to the content area; app.js binds the commits there
-// too.
+// A drawn cell: the row it names, and what it shows of that row.
 
 // A cell of the drawn sheet, or null.
 export function sheetCellOf(target) {
@@ -872,10 +864,4 @@ export function renderTot(container, banner, data) {
 function withRole(node, role) {
   node.setAttribute('role', role);
   return node;
-}
-
-// ===========================================================================
-// Navigation
-
-
 }

@@ -28,7 +28,6 @@ import {
 import {
   cellRefOf,
   closeAddField,
-  drawnMonth,
   isLastShownRow,
   isLive,
   sheetCellOf,
@@ -41,6 +40,7 @@ import {
   updateTabs,
 } from './renderer.js';
 import { redraw } from './redraw.js';
+import { drawnMonth } from './view-state.js';
 
 const AMOUNT_TOO_LARGE = `Beloppet är för stort: högst ${formatKr(AMOUNT_LIMIT)} kr. Rutan behåller sitt gamla belopp.`;
 
