@@ -1,12 +1,40 @@
 // The interface's modules stand in layers, arrows one way: calculator ←
-// store ← renderer ← app, with settings and rain beside app. Only the store
-// writes the year document, so the modules above it never assign a field of
-// an entry. Read from the sources, since a cycle would still load.
+// the store's modules ← renderer ← app, with settings and rain beside app.
+// Only the store changes the year document, every change through its one
+// gateway: what it hands out refuses writes, and the gateway alone takes
+// undo steps, puts documents in place and has changes saved. Imports are
+// read from the sources, since a cycle would still load.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
+import { store } from './ui-modules.mjs';
+import { installFakeHost } from './fake-host.mjs';
 
-const source = (name) => readFileSync(new URL(`../../ui/js/${name}.js`, import.meta.url), 'utf8');
+const UI_SCRIPTS = new URL('../../ui/js/', import.meta.url);
+const source = (name) => readFileSync(new URL(`${name}.js`, UI_SCRIPTS), 'utf8');
+const MODULES = readdirSync(UI_SCRIPTS)
+  .filter((file) => file.endsWith('.js'))
+  .map((file) => file.slice(0, -'.js'.length));
+
+// The store: the one writer of the year document, in modules of one job each.
+const STORE_MODULES = [
+  'change-gateway',
+  'derived-amounts',
+  'document-cells',
+  'host-adapter',
+  'read-only-view',
+  'relations',
+  'save-scheduler',
+  'selection',
+  'status-hub',
+  'store',
+  'undo-history',
+  'year-document',
+  'year-files',
+  'year-output',
+  'year-set-aside',
+  'year-versions',
+];
 
 // Every module named in an import of `name`, static or dynamic.
 function importsOf(name) {
@@ -26,7 +54,46 @@ describe('module layers', () => {
     ['next-year', ['calculator']],
     ['year-search', ['calculator']],
     ['export-model', ['calculator']],
-    ['store', ['calculator', 'export-model', 'next-year']],
+    ['read-only-view', []],
+    ['status-hub', []],
+    ['host-adapter', []],
+    ['document-cells', ['calculator']],
+    ['relations', ['calculator', 'document-cells']],
+    ['derived-amounts', ['calculator', 'document-cells', 'relations']],
+    ['year-document', ['document-cells', 'read-only-view']],
+    ['undo-history', ['calculator']],
+    ['selection', ['document-cells']],
+    ['year-set-aside', ['host-adapter']],
+    [
+      'save-scheduler',
+      ['calculator', 'host-adapter', 'status-hub', 'year-document', 'year-set-aside'],
+    ],
+    ['change-gateway', ['derived-amounts', 'save-scheduler', 'undo-history', 'year-document']],
+    [
+      'year-files',
+      [
+        'calculator',
+        'change-gateway',
+        'host-adapter',
+        'next-year',
+        'save-scheduler',
+        'status-hub',
+        'year-document',
+        'year-set-aside',
+      ],
+    ],
+    [
+      'year-versions',
+      ['calculator', 'host-adapter', 'save-scheduler', 'undo-history', 'year-files'],
+    ],
+    ['year-output', ['change-gateway', 'export-model', 'host-adapter', 'year-document']],
+    [
+      'store',
+      [
+        'calculator',
+        ...STORE_MODULES.filter((name) => !['store', 'read-only-view'].includes(name)),
+      ],
+    ],
     ['dom', []],
     ['view-state', ['calculator']],
     ['summary-bar', ['calculator', 'dom']],
@@ -101,30 +168,143 @@ describe('module layers', () => {
     });
   }
 
-  // An entry's fields are desc, amount and date; a comparison is no write.
-  const ENTRY_WRITE = /\.(?:desc|amount|date)\s*(?:=(?!=)|\+=|-=)/;
-  for (const name of [
-    'renderer',
-    'app',
-    'settings',
-    'rain',
-    'new-year',
-    'search',
-    'year-search',
-    'export-model',
-    'printout',
-    'print-export',
-    'date-picker',
-    'drawn-fields',
-    'tab-keys',
-    'dialogs',
-  ]) {
-    test(`${name} writes no field of an entry`, () => {
-      const writes = source(name)
-        .split('\n')
-        .map((line, index) => [index + 1, line])
-        .filter(([, line]) => ENTRY_WRITE.test(line));
-      assert.deepEqual(writes, []);
+  test('every store module has its place in the layers', () => {
+    const placed = new Set(layers.map(([name]) => name));
+    assert.deepEqual(
+      STORE_MODULES.filter((name) => !placed.has(name)),
+      [],
+    );
+  });
+});
+
+// The names each module takes from `from`, re-exports included; '*' for a
+// namespace or dynamic import, which takes them all.
+function namesTakenFrom(name, from) {
+  const text = source(name);
+  const names = new Set();
+  const braces = new RegExp(
+    `(?:import|export)\\s*\\{([^}]*)\\}\\s*from\\s*'\\./${from}\\.js'`,
+    'g',
+  );
+  for (const match of text.matchAll(braces)) {
+    for (const item of match[1].split(',')) {
+      const imported = item.trim().split(/\s+as\s+/)[0];
+      if (imported) names.add(imported);
+    }
+  }
+  const whole = new RegExp(
+    `(?:(?:import|export)\\s*\\*[^'"]*from\\s*|import\\s*\\(\\s*)'\\./${from}\\.js'`,
+  );
+  if (whole.test(text)) names.add('*');
+  return names;
+}
+
+describe('what only the store may reach', () => {
+  // [module, name, the only modules that may take it]
+  const guarded = [
+    // A change is counted for its save only by the gateway, which has also
+    // taken its undo step and will tell what changed.
+    ['save-scheduler', 'changeHappened', ['change-gateway']],
+    ['year-document', 'putDocument', ['change-gateway']],
+    ['undo-history', 'takeStep', ['change-gateway']],
+    ['undo-history', 'stepBack', ['change-gateway']],
+    ['undo-history', 'stepForward', ['change-gateway']],
+    // The live document, past its read-only view, for the store's own modules.
+    ['year-document', 'liveDocument', STORE_MODULES],
+    // Only the benchmarks turn the views off.
+    ['year-document', 'handOutReadOnlyViews', []],
+  ];
+  for (const [from, name, allowed] of guarded) {
+    test(`${from}'s ${name} is taken only by ${allowed.join(', ') || 'no module'}`, () => {
+      const takers = MODULES.filter(
+        (module) => module !== from && !allowed.includes(module),
+      ).filter((module) => {
+        const names = namesTakenFrom(module, from);
+        return names.has(name) || names.has('*');
+      });
+      assert.deepEqual(takers, []);
+    });
+  }
+
+  // A re-export would hand a guarded name to every module that imports the
+  // one re-exporting it.
+  test('no module hands a guarded name on', () => {
+    const handing = [];
+    for (const [from, name] of guarded) {
+      const exporting = new RegExp(`export\\s*\\{[^}]*\\b${name}\\b`);
+      for (const module of MODULES) {
+        if (module !== from && exporting.test(source(module))) handing.push(`${module}: ${name}`);
+      }
+    }
+    assert.deepEqual(handing, []);
+  });
+
+  test('no module offers to schedule a save', () => {
+    const offering = MODULES.filter((module) =>
+      /export\s+(?:async\s+)?(?:function|const|let)\s+scheduleSave\b|export\s*\{[^}]*\bscheduleSave\b/.test(
+        source(module),
+      ),
+    );
+    assert.deepEqual(offering, []);
+    assert.equal('scheduleSave' in store, false);
+  });
+});
+
+describe('the year document, from outside the store', () => {
+  const entry = () => store.getEntry('inkomst', 0, 'jan');
+  const savingsEntry = () => store.getEntry('spar_uttag', 0);
+  // [what, an attempt through what getData and getEntry hand out]
+  const attempts = [
+    ['assign a field of an entry', () => (entry().amount = 5)],
+    [
+      'assign a field found through getData',
+      () => (store.getData().months.jan.inkomst[0].desc = 'x'),
+    ],
+    ['add a field to an entry', () => (entry().note = 'x')],
+    [
+      'push a row',
+      () => store.getData().months.jan.inkomst.push({ desc: '', amount: 0, date: '' }),
+    ],
+    ['splice rows away', () => store.getData().months.feb.inkomst.splice(0, 3)],
+    ['sort a list in place', () => store.getData().categories.reverse()],
+    ['delete a month', () => delete store.getData().months.mar],
+    ['delete a field of an entry', () => delete savingsEntry().desc],
+    ['Object.assign into an entry', () => Object.assign(savingsEntry(), { amount: 9 })],
+    ['rename a category', () => (store.getData().categories[0].name = 'Lön')],
+    [
+      'rename a category taken from a copy of the list',
+      () => {
+        [...store.getData().categories][1].name = 'Lön';
+      },
+    ],
+    ['replace the months', () => (store.getData().months = {})],
+    ['add a link', () => store.getData().links.push({})],
+    ['add a template', () => (store.getData().templates.inkomst = { 0: 'Lön' })],
+    ['define a field', () => Object.defineProperty(store.getData(), 'note', { value: 'x' })],
+    ['change a prototype', () => Object.setPrototypeOf(store.getData().completedMonths, null)],
+    ['freeze a list', () => Object.freeze(store.getData().sparSums)],
+    [
+      "write through a field's descriptor",
+      () => {
+        Object.getOwnPropertyDescriptor(store.getData(), 'spar').value.uttag = [];
+      },
+    ],
+    [
+      'write through Object.values',
+      () => {
+        Object.values(store.getData().months)[0].inkomst = [];
+      },
+    ],
+  ];
+
+  for (const [what, attempt] of attempts) {
+    test(`${what}: refused, and the document is as it was`, async () => {
+      installFakeHost();
+      await store.loadData(2026);
+      const before = JSON.stringify(store.getData());
+      assert.throws(attempt, TypeError);
+      assert.equal(JSON.stringify(store.getData()), before);
+      await store.flushPendingSave();
     });
   }
 });

@@ -270,7 +270,7 @@ describe('selection', () => {
   test('clearSelection empties the list and drops the anchor; loads and undo keep the selection', async () => {
     await openYear(2026);
     store.setSelectedCell(at(2));
-    store.snapshot();
+    store.beginCellEdit();
     store.undo();
     await store.loadData(2027);
     assert.deepEqual(store.getSelectedCells(), [at(2)]);

@@ -1,10 +1,18 @@
 // Templates, links, merges and savings sums, and which store operations take
-// an undo snapshot.
+// an undo step.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { store } from './ui-modules.mjs';
 import { settle } from './fake-host.mjs';
-import { env, useFakeEnvironment, openYear, storedText, documentText } from './store-setup.mjs';
+import {
+  env,
+  useFakeEnvironment,
+  openYear,
+  storedText,
+  documentText,
+  arrange,
+  arrangeCell,
+} from './store-setup.mjs';
 
 const { MONTHS } = store;
 
@@ -18,11 +26,17 @@ function amountsOf(catId, row) {
   return MONTHS.map((month) => cell(catId, row, month).amount);
 }
 
+// Rows' fields as they stand before the command under test: any amount,
+// also one no cell would take, and no undo step or save of their own.
 function setMonthly(catId, row, amountForMonth) {
-  MONTHS.forEach((month, i) => {
-    cell(catId, row, month).amount = amountForMonth(i);
-  });
+  arrange((data) =>
+    MONTHS.forEach((month, i) => {
+      data.months[month][catId][row].amount = amountForMonth(i);
+    }),
+  );
 }
+
+const setCell = arrangeCell;
 
 describe('templates', () => {
   test('fill empty descriptions of the row in every month, never overwrite, never touch amounts', async () => {
@@ -70,7 +84,7 @@ describe('templates', () => {
   test('a new text replaces the old one and is filled only where the description is empty', async () => {
     await openYear(2026);
     store.addTemplate('mat_tobak', 0, 'ICA');
-    cell('mat_tobak', 0, 'maj').desc = '';
+    setCell('mat_tobak', 0, 'maj', { desc: '' });
     store.addTemplate('mat_tobak', 0, 'Coop');
     assert.deepEqual(store.getData().templates.mat_tobak, { 0: 'Coop' });
     assert.equal(cell('mat_tobak', 0, 'maj').desc, 'Coop');
@@ -101,7 +115,7 @@ describe('links', () => {
   test('month row to month row copies each month into the same month, once', async () => {
     await openYear(2026);
     setMonthly('inkomst', 0, (i) => 1000 + i);
-    cell('spar', 0, 'mar').desc = 'Till sparkonto';
+    setCell('spar', 0, 'mar', { desc: 'Till sparkonto' });
     store.addLink('inkomst', 0, 'spar', 0, 'jan');
     assert.deepEqual(
       amountsOf('spar', 0),
@@ -112,7 +126,7 @@ describe('links', () => {
     assert.equal(store.isLinkedSource('inkomst', 0), true);
     assert.equal(store.isLinkedTarget('inkomst', 0), false);
     // Links follow their source only when some link is added.
-    cell('inkomst', 0, 'jan').amount = 5;
+    setCell('inkomst', 0, 'jan', { amount: 5 });
     store.applySparSums();
     assert.equal(cell('spar', 0, 'jan').amount, 1000);
     store.addLink('spar_staende', 0, 'spar_uttag', 0, null);
@@ -155,7 +169,7 @@ describe('links', () => {
     test(label, async () => {
       await openYear(2026);
       setMonthly('inkomst', 0, (i) => 1000 + i);
-      cell('spar_uttag', 4).amount = 77.5;
+      setCell('spar_uttag', 4, undefined, { amount: 77.5 });
       store.addLink(...args);
       assert.deepEqual(read(), expected);
       assert.equal(store.getData().links.at(-1).sourceMonth, args[4] ?? null);
@@ -176,8 +190,8 @@ describe('links', () => {
 
   test('links apply in list order: A→B then B→C gives C the amount of A', async () => {
     await openYear(2026);
-    cell('spar_staende', 0).amount = 100; // A
-    cell('spar_staende', 1).amount = 200; // B
+    setCell('spar_staende', 0, undefined, { amount: 100 }); // A
+    setCell('spar_staende', 1, undefined, { amount: 200 }); // B
     store.addLink('spar_staende', 0, 'spar_staende', 1, null);
     store.addLink('spar_staende', 1, 'spar_staende', 2, null);
     assert.equal(cell('spar_staende', 2).amount, 100);
@@ -185,8 +199,8 @@ describe('links', () => {
 
   test('links apply in list order: B→C listed first gives C the amount B had before', async () => {
     await openYear(2026);
-    cell('spar_staende', 0).amount = 100;
-    cell('spar_staende', 1).amount = 200;
+    setCell('spar_staende', 0, undefined, { amount: 100 });
+    setCell('spar_staende', 1, undefined, { amount: 200 });
     store.addLink('spar_staende', 1, 'spar_staende', 2, null);
     store.addLink('spar_staende', 0, 'spar_staende', 1, null);
     assert.equal(cell('spar_staende', 1).amount, 100);
@@ -208,8 +222,8 @@ describe('links', () => {
   test('removing a month target zeroes it in every month and keeps descriptions and dates', async () => {
     await openYear(2026);
     setMonthly('inkomst', 0, () => 300);
-    cell('spar', 0, 'apr').desc = 'Buffert';
-    cell('spar', 0, 'apr').date = '2026-04-25';
+    setCell('spar', 0, 'apr', { desc: 'Buffert' });
+    setCell('spar', 0, 'apr', { date: '2026-04-25' });
     store.addLink('inkomst', 0, 'spar', 0, 'jan');
     store.removeLink('spar', 0);
     assert.deepEqual(amountsOf('spar', 0), Array(12).fill(0));
@@ -220,7 +234,7 @@ describe('links', () => {
 
   test('removing a savings target zeroes that one cell', async () => {
     await openYear(2026);
-    cell('inkomst', 0, 'jan').amount = 300;
+    setCell('inkomst', 0, 'jan', { amount: 300 });
     store.addLink('inkomst', 0, 'spar_insattning', 3, 'jan');
     store.removeLink('spar_insattning', 3);
     assert.equal(cell('spar_insattning', 3).amount, 0);
@@ -251,8 +265,8 @@ describe('savings sums', () => {
   test('twelve months of 0.1 give 1.2; the target keeps its description and date', async () => {
     await openYear(2026);
     setMonthly('spar', 0, () => 0.1);
-    cell('spar_staende', 0).desc = 'Månadssparande';
-    cell('spar_staende', 0).date = '2026-01-31';
+    setCell('spar_staende', 0, undefined, { desc: 'Månadssparande' });
+    setCell('spar_staende', 0, undefined, { date: '2026-01-31' });
     store.addSparSum('spar', 0, 'staende', 0);
     assert.deepEqual(cell('spar_staende', 0), {
       desc: 'Månadssparande',
@@ -287,7 +301,7 @@ describe('savings sums', () => {
   test('the total follows its source at the next apply, and a new sum replaces the old one', async () => {
     await openYear(2026);
     store.addSparSum('inkomst', 0, 'insattning', 0);
-    cell('inkomst', 0, 'jul').amount = 250;
+    setCell('inkomst', 0, 'jul', { amount: 250 });
     assert.equal(cell('spar_insattning', 0).amount, 0);
     store.applySparSums();
     assert.equal(cell('spar_insattning', 0).amount, 250);
@@ -332,8 +346,8 @@ describe('savings sums', () => {
   });
 });
 
-describe('undo snapshots', () => {
-  // [operation, takes a snapshot]. Each operation that takes one must take
+describe('undo steps', () => {
+  // [operation, takes an undo step]. Each operation that takes one must take
   // it before it changes anything, so one undo gives back the exact text.
   const cases = [
     ['addTemplate', () => store.addTemplate('inkomst', 0, 'Lön'), true],
@@ -384,12 +398,12 @@ describe('undo snapshots', () => {
     d.sparSums.push({ sourceCat: 'mat_tobak', sourceRow: 1, targetCol: 'uttag', targetRow: 1 });
   });
 
-  for (const [label, operation, snapshots] of cases) {
-    test(`${label} ${snapshots ? 'takes one snapshot first' : 'takes none'}`, async () => {
+  for (const [label, operation, steps] of cases) {
+    test(`${label} ${steps ? 'takes one undo step first' : 'takes none'}`, async () => {
       await openYear(2026, stored);
       const before = documentText();
       await operation();
-      if (snapshots) {
+      if (steps) {
         assert.equal(store.undo(), true);
         assert.equal(documentText(), before);
       }
@@ -398,8 +412,8 @@ describe('undo snapshots', () => {
   }
 
   test('every changing operation schedules a save', async () => {
-    for (const [label, operation, snapshots] of cases) {
-      if (!snapshots || label.includes('unknown')) continue;
+    for (const [label, operation, steps] of cases) {
+      if (!steps || label.includes('unknown')) continue;
       const host = await openYear(2026, stored);
       await operation();
       env.timers.advance(500);

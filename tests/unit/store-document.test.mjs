@@ -422,7 +422,7 @@ describe('a year whose stored text cannot be loaded', () => {
       assert.ok(line.startsWith('Kunde inte ladda data:'), line);
       assert.ok(line.includes(errorPart), line);
       assert.ok(line.includes(asideName), `the line says where: ${line}`);
-      store.scheduleSave();
+      store.setCellField({ catId: 'inkomst', row: 0, month: 'jan' }, 'desc', 'ny');
       env.timers.advance(500);
       await settle();
       assert.equal(JSON.parse(host.files.get(yearFile(year))).year, year);
@@ -514,8 +514,7 @@ describe('a year whose stored text cannot be loaded', () => {
       assert.equal(said.dismissable, false);
 
       // An edit on the empty year is saved and mirrored over the backup copy…
-      store.getData().months.feb.inkomst[0].amount = 7;
-      store.scheduleSave();
+      store.setCellField({ catId: 'inkomst', row: 0, month: 'feb' }, 'amount', 7);
       await store.flushPendingSave();
       assert.equal(JSON.parse(host.backup.get(yearFile(2206))).months.jan.inkomst[0].amount, 0);
 

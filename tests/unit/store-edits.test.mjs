@@ -5,7 +5,15 @@ import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { store } from './ui-modules.mjs';
 import { settle } from './fake-host.mjs';
-import { env, useFakeEnvironment, openYear, storedText, documentText } from './store-setup.mjs';
+import {
+  env,
+  useFakeEnvironment,
+  openYear,
+  storedText,
+  documentText,
+  arrange,
+  arrangeCell,
+} from './store-setup.mjs';
 
 const { MONTHS } = store;
 
@@ -133,13 +141,51 @@ describe('setCellField', () => {
   for (const [what, ref, before, field, value, after, report] of cases) {
     test(what, async () => {
       const host = await openYear(2026);
-      Object.assign(rowOf(ref), before);
+      arrangeCell(ref.catId, ref.row, ref.month, before);
       assert.deepEqual(store.setCellField(ref, field, value), report);
       assert.deepEqual(rowOf(ref), typeof after === 'function' ? after() : after);
-      assert.equal(store.undo(), false, 'the page takes the undo step, not the command');
+      assert.equal(
+        store.undo(),
+        false,
+        'a typed value has the step of its visit, not one of its own',
+      );
       assert.equal(await savesAfterTimers(host), 1);
     });
   }
+
+  // A date chosen in the date chooser is an undo step of its own; a typed
+  // value's step is taken at the visit's first keystroke.
+  test('the step of a visit comes first and holds the row as it was, however many commits follow', async () => {
+    const host = await openYear(2026);
+    const ref = month('inkomst', 3);
+    const before = documentText();
+    store.beginCellEdit();
+    assert.equal(await savesAfterTimers(host), 0, 'the visit alone writes nothing');
+    store.setCellField(ref, 'desc', 'Lön');
+    store.setCellField(ref, 'amount', 100);
+    assert.equal(store.undo(), true);
+    assert.equal(documentText(), before);
+    assert.equal(store.undo(), false, 'one step for the visit');
+  });
+
+  test('with undoStep the commit takes a step of its own, also when it stores nothing', async () => {
+    const host = await openYear(2026);
+    const ref = month('inkomst', 3);
+    const before = documentText();
+    assert.deepEqual(store.setCellField(ref, 'date', '2026-03-05', { undoStep: true }), {
+      dated: false,
+      filled: false,
+    });
+    const chosen = documentText();
+    assert.equal(store.setCellField(ref, 'amount', 2e12, { undoStep: true }), null);
+    assert.equal(documentText(), chosen);
+    assert.equal(await savesAfterTimers(host), 1);
+    assert.equal(store.undo(), true, 'the step of the refused commit');
+    assert.equal(documentText(), chosen);
+    assert.equal(store.undo(), true);
+    assert.equal(documentText(), before);
+    assert.equal(store.undo(), false);
+  });
 
   test('a row past the end of a shorter column is made with the rows before it', async () => {
     await openYear(2026);
@@ -273,8 +319,8 @@ describe('toggleTemplates and removeTemplates', () => {
 describe('prepareSheet', () => {
   test('a month sheet gets a row to grow into, in that month only', async () => {
     await openYear(2026);
-    store.getData().months.mar.inkomst[24].desc = 'sista';
-    store.getData().months.apr.inkomst[24].desc = 'sista';
+    arrangeCell('inkomst', 24, 'mar', { desc: 'sista' });
+    arrangeCell('inkomst', 24, 'apr', { desc: 'sista' });
     store.prepareSheet('mar');
     assert.equal(store.getData().months.mar.inkomst.length, 26);
     assert.deepEqual(store.getData().months.mar.inkomst[25], EMPTY);
@@ -285,7 +331,7 @@ describe('prepareSheet', () => {
 
   test('a view that names no month readies the first month', async () => {
     await openYear(2026);
-    store.getData().months.jan.spar[24].amount = 5;
+    arrangeCell('spar', 24, 'jan', { amount: 5 });
     store.prepareSheet('ingen');
     assert.equal(store.getData().months.jan.spar.length, 26);
   });
@@ -293,8 +339,10 @@ describe('prepareSheet', () => {
   test('the savings sheet: its columns made where missing and grown', async () => {
     await openYear(2026);
     const spar = store.getData().spar;
-    delete spar.extra_in;
-    spar.uttag[24].amount = 3;
+    arrange((data) => {
+      delete data.spar.extra_in;
+      data.spar.uttag[24].amount = 3;
+    });
     store.prepareSheet('spar');
     assert.equal(spar.extra_in.length, 25);
     assert.equal(spar.uttag.length, 26);
@@ -309,7 +357,7 @@ describe('prepareSheet', () => {
       env.timers.advance(2000);
       await settle();
       const saves = host.callsOf('save_data').length;
-      store.getData().months.jun.inkomst[6].amount = 125;
+      arrangeCell('inkomst', 6, 'jun', { amount: 125 });
       store.prepareSheet(view);
       assert.equal(store.getData().spar.staende[0].amount, 125);
       assert.equal(store.getData().months.jun.inkomst.length, 25);
@@ -321,7 +369,7 @@ describe('prepareSheet', () => {
   }
 });
 
-describe('the host gateway', () => {
+describe('the host adapter', () => {
   test('the folder dialog, events and the last word at close go to the bridge', async () => {
     const calls = [];
     globalThis.host = {

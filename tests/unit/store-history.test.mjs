@@ -3,7 +3,15 @@ import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { store } from './ui-modules.mjs';
 import { settle, yearFile } from './fake-host.mjs';
-import { env, useFakeEnvironment, openYear, storedText, documentText } from './store-setup.mjs';
+import {
+  env,
+  useFakeEnvironment,
+  openYear,
+  storedText,
+  documentText,
+  arrange,
+  liveDocument,
+} from './store-setup.mjs';
 
 const { MAX_UNDO } = store;
 
@@ -13,12 +21,16 @@ function januaryIncome() {
   return store.getData().months.jan.inkomst[0];
 }
 
+// A change as a cell's commit makes it: its save is scheduled.
+function setJanuaryIncome(amount) {
+  return store.setCellField({ catId: 'inkomst', row: 0, month: 'jan' }, 'amount', amount);
+}
+
 describe('saving', () => {
   test('a burst of changes is saved once, 500 ms after the last', async () => {
     const host = await openYear(2026);
     for (let i = 1; i <= 3; i += 1) {
-      januaryIncome().amount = i;
-      store.scheduleSave();
+      setJanuaryIncome(i);
       env.timers.advance(200);
     }
     env.timers.advance(299); // 499 ms after the third
@@ -41,9 +53,8 @@ describe('saving', () => {
     const stop = store.onStatus((report) => reports.push(report));
     try {
       host.failures.set('save_data', 'No space left on device (os error 28)');
-      januaryIncome().amount = 42;
+      setJanuaryIncome(42);
       const before = documentText();
-      store.scheduleSave();
       env.timers.advance(500);
       await settle();
       assert.deepEqual(env.output.lines.error, [
@@ -93,8 +104,7 @@ describe('saving', () => {
       return invoke(command, args);
     };
     host.failures.set('save_data', 'Input/output error (os error 5)');
-    januaryIncome().amount = 5;
-    store.scheduleSave();
+    setJanuaryIncome(5);
     const advance = async (ms) => {
       for (let step = 0; step < ms; step += 100) {
         env.timers.advance(100);
@@ -142,8 +152,7 @@ describe('saving', () => {
         const stop = store.onStatus((report) => reports.push(report));
         try {
           fail(host);
-          januaryIncome().amount = 8;
-          store.scheduleSave();
+          setJanuaryIncome(8);
           env.timers.advance(500);
           await settle();
           mend(host);
@@ -166,8 +175,7 @@ describe('saving', () => {
   test('once the retry has written everything, the event writes nothing more', async () => {
     const host = await openYear(2026);
     host.failures.set('save_data', 'No space left on device (os error 28)');
-    januaryIncome().amount = 8;
-    store.scheduleSave();
+    setJanuaryIncome(8);
     env.timers.advance(500);
     await settle();
     host.failures.delete('save_data');
@@ -182,13 +190,11 @@ describe('saving', () => {
   test('an edit after a failed save retries with it, not after the pause', async () => {
     const host = await openYear(2026);
     host.failures.set('save_data', 'Permission denied (os error 13)');
-    januaryIncome().amount = 1;
-    store.scheduleSave();
+    setJanuaryIncome(1);
     env.timers.advance(500);
     await settle();
     host.failures.delete('save_data');
-    januaryIncome().amount = 2;
-    store.scheduleSave();
+    setJanuaryIncome(2);
     env.timers.advance(500);
     await settle();
     assert.equal(host.callsOf('save_data').length, 2);
@@ -199,8 +205,7 @@ describe('saving', () => {
     const host = await openYear(2026);
     // A commit every 300 ms for 10 s: the debounce alone would never fire.
     for (let i = 1; i <= 33; i += 1) {
-      januaryIncome().amount = i;
-      store.scheduleSave();
+      setJanuaryIncome(i);
       env.timers.advance(300);
       await settle();
     }
@@ -213,8 +218,7 @@ describe('saving', () => {
   test('flushPendingSave answers why a change could not be written, null once it is', async () => {
     const host = await openYear(2026);
     host.failures.set('save_data', 'Read-only file system (os error 30)');
-    januaryIncome().amount = 9;
-    store.scheduleSave();
+    setJanuaryIncome(9);
     assert.equal(await store.flushPendingSave(), 'Read-only file system (os error 30)');
     host.failures.delete('save_data');
     assert.equal(await store.flushPendingSave(), null);
@@ -227,8 +231,7 @@ describe('saving', () => {
     const stop = store.onStatus((report) => reports.push(report));
     try {
       host.backupAnswer = () => ({ backup: 'failed', reason: 'mappen /media/usb finns inte' });
-      januaryIncome().amount = 3;
-      store.scheduleSave();
+      setJanuaryIncome(3);
       assert.equal(await store.flushPendingSave(), null, 'the year file itself was written');
       assert.deepEqual(reports.at(-1), {
         topic: 'backup',
@@ -236,8 +239,7 @@ describe('saving', () => {
         text: 'Backupkopian kunde inte skrivas: mappen /media/usb finns inte',
       });
       host.backupAnswer = () => ({ backup: 'written' });
-      januaryIncome().amount = 4;
-      store.scheduleSave();
+      setJanuaryIncome(4);
       await store.flushPendingSave();
       assert.deepEqual(reports.at(-1), { topic: 'backup', level: 'clear' });
     } finally {
@@ -257,8 +259,7 @@ describe('saving', () => {
       const reports = [];
       const stop = store.onStatus((report) => reports.push(report));
       host.backupAnswer = () => gone;
-      januaryIncome().amount = 3;
-      store.scheduleSave();
+      setJanuaryIncome(3);
       await store.flushPendingSave();
       return { host, reports, stop };
     }
@@ -317,8 +318,7 @@ describe('saving', () => {
 
   test('flushPendingSave writes a pending change at once and resolves when the host has answered', async () => {
     const host = await openYear(2026);
-    januaryIncome().amount = 7;
-    store.scheduleSave();
+    setJanuaryIncome(7);
     host.holding = true;
     let done = false;
     const flushing = store.flushPendingSave().then(() => {
@@ -340,8 +340,10 @@ describe('saving', () => {
     const host = await openYear(2026);
     await store.flushPendingSave();
     assert.deepEqual(host.calls, []);
-    store.snapshot();
-    januaryIncome().amount = 3;
+    store.beginCellEdit();
+    setJanuaryIncome(3);
+    await store.flushPendingSave();
+    host.calls.length = 0;
     host.holding = true;
     store.undo(); // starts a save of its own
     let done = false;
@@ -358,9 +360,9 @@ describe('saving', () => {
   test('two saves under way reach the host in the order they were started', async () => {
     const host = await openYear(2026);
     host.holding = true;
-    januaryIncome().amount = 1;
+    setJanuaryIncome(1);
     const first = store.saveData();
-    januaryIncome().amount = 2;
+    setJanuaryIncome(2);
     const second = store.saveData();
     host.release();
     await Promise.all([first, second]);
@@ -379,28 +381,32 @@ describe('undo and redo', () => {
     assert.deepEqual(host.calls, []);
   });
 
-  test('51 snapshots leave 50 undo steps, and all 50 can be redone', async () => {
-    await openYear(2026);
-    for (let i = 1; i <= MAX_UNDO + 1; i += 1) {
-      store.snapshot();
-      januaryIncome().amount = i;
-    }
-    for (let i = 0; i < MAX_UNDO; i += 1) assert.equal(store.undo(), true, `undo ${i + 1}`);
-    assert.equal(store.undo(), false);
-    assert.equal(januaryIncome().amount, 1, 'the oldest snapshot was dropped');
-    for (let i = 0; i < MAX_UNDO; i += 1) assert.equal(store.redo(), true, `redo ${i + 1}`);
-    assert.equal(store.redo(), false);
-    assert.equal(januaryIncome().amount, MAX_UNDO + 1);
-  });
+  // snapshot() is the same step under its old name, kept while the page
+  // still calls it.
+  for (const name of ['beginCellEdit', 'snapshot']) {
+    test(`51 steps by ${name} leave 50 undo steps, and all 50 can be redone`, async () => {
+      await openYear(2026);
+      for (let i = 1; i <= MAX_UNDO + 1; i += 1) {
+        store[name]();
+        setJanuaryIncome(i);
+      }
+      for (let i = 0; i < MAX_UNDO; i += 1) assert.equal(store.undo(), true, `undo ${i + 1}`);
+      assert.equal(store.undo(), false);
+      assert.equal(januaryIncome().amount, 1, 'the oldest step was dropped');
+      for (let i = 0; i < MAX_UNDO; i += 1) assert.equal(store.redo(), true, `redo ${i + 1}`);
+      assert.equal(store.redo(), false);
+      assert.equal(januaryIncome().amount, MAX_UNDO + 1);
+    });
+  }
 
-  test('a new snapshot after an undo empties the redo stack', async () => {
+  test('a new step after an undo empties the redo stack', async () => {
     await openYear(2026);
-    store.snapshot();
-    januaryIncome().amount = 10;
-    store.snapshot();
-    januaryIncome().amount = 20;
+    store.beginCellEdit();
+    setJanuaryIncome(10);
+    store.beginCellEdit();
+    setJanuaryIncome(20);
     assert.equal(store.undo(), true);
-    store.snapshot();
+    store.beginCellEdit();
     assert.equal(store.redo(), false);
     assert.equal(januaryIncome().amount, 10);
     assert.equal(store.undo(), true);
@@ -411,16 +417,17 @@ describe('undo and redo', () => {
   test('undo then redo restores an equal document; each saves at once; nothing is shared', async () => {
     const host = await openYear(2026);
     const before = documentText();
-    store.snapshot();
+    store.beginCellEdit();
     const entry = januaryIncome();
-    entry.amount = 900;
-    entry.desc = 'Lön';
+    store.setCellField({ catId: 'inkomst', row: 0, month: 'jan' }, 'desc', 'Lön');
+    setJanuaryIncome(900);
     const changed = documentText();
+    const replaced = liveDocument().months.jan.inkomst[0];
 
     assert.equal(store.undo(), true);
     assert.equal(documentText(), before);
     assert.notEqual(januaryIncome(), entry, 'the undone document is a new one');
-    entry.amount = 1; // an entry taken before belongs to the replaced document
+    replaced.amount = 1; // an entry of the replaced document
     assert.equal(januaryIncome().amount, 0);
     await settle();
     assert.deepEqual(
@@ -439,25 +446,26 @@ describe('undo and redo', () => {
 
   test('every step gives back the very text of the document, whatever its fields hold', async () => {
     await openYear(2026);
-    const data = store.getData();
     // A month named like the prototype, a field JSON leaves out, text beyond Latin-1.
-    Object.defineProperty(data.months, '__proto__', {
-      value: { inkomst: [{ desc: 'x', amount: 1, date: '' }] },
-      enumerable: true,
-      configurable: true,
-      writable: true,
+    arrange((data) => {
+      Object.defineProperty(data.months, '__proto__', {
+        value: { inkomst: [{ desc: 'x', amount: 1, date: '' }] },
+        enumerable: true,
+        configurable: true,
+        writable: true,
+      });
+      data.left = undefined;
+      data.note = 'kvitto ✓ € ö';
     });
-    data.left = undefined;
-    data.note = 'kvitto ✓ € ö';
     const texts = [documentText()];
     const edits = [
-      () => (januaryIncome().amount = 7),
-      () => (store.getData().note = 'ändrad'),
-      () => (store.getData().months.feb = 'inte en månad'),
-      () => (store.getData().months = ['inte', 'ett', 'år']),
+      () => setJanuaryIncome(7),
+      () => arrange((data) => (data.note = 'ändrad')),
+      () => arrange((data) => (data.months.feb = 'inte en månad')),
+      () => arrange((data) => (data.months = ['inte', 'ett', 'år'])),
     ];
     for (const edit of edits) {
-      store.snapshot();
+      store.beginCellEdit();
       edit();
       texts.push(documentText());
     }
@@ -473,9 +481,8 @@ describe('undo and redo', () => {
 
   test('undo leaves a pending save timer running', async () => {
     const host = await openYear(2026);
-    store.snapshot();
-    januaryIncome().amount = 5;
-    store.scheduleSave();
+    store.beginCellEdit();
+    setJanuaryIncome(5);
     store.undo();
     await settle();
     assert.equal(host.callsOf('save_data').length, 1);
@@ -486,8 +493,8 @@ describe('undo and redo', () => {
 
   test('clearUndoHistory empties both stacks; a load keeps them', async () => {
     await openYear(2026);
-    store.snapshot();
-    store.snapshot();
+    store.beginCellEdit();
+    store.beginCellEdit();
     store.undo();
     await store.loadData(2026);
     assert.equal(store.undo(), true, 'a load does not clear the history');
@@ -572,7 +579,7 @@ describe('getEntry and todayStr', () => {
 describe('a pending save during a year switch', () => {
   test('saves whichever document is current when it fires', async () => {
     const host = await openYear(2026);
-    store.scheduleSave();
+    setJanuaryIncome(1);
     await store.loadData(2027);
     env.timers.advance(500);
     await settle();

@@ -34,8 +34,7 @@ async function damagedEarlier(year) {
   const host = installFakeHost({ [yearFile(year)]: good.slice(0, 80) });
   host.backup.set(yearFile(year), good);
   await store.loadData(year);
-  store.getData().months.feb.inkomst[0].amount = 7;
-  store.scheduleSave();
+  store.setCellField({ catId: 'inkomst', row: 0, month: 'feb' }, 'amount', 7);
   assert.equal(await store.flushPendingSave(), null);
   store.clearUndoHistory();
   host.calls.length = 0;

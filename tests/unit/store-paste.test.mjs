@@ -4,7 +4,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { store } from './ui-modules.mjs';
-import { useFakeEnvironment, openYear, documentText } from './store-setup.mjs';
+import { useFakeEnvironment, openYear, documentText, arrangeCell } from './store-setup.mjs';
 
 useFakeEnvironment();
 
@@ -42,7 +42,7 @@ describe('pasteLines', () => {
 
   test('amounts out of range leave their rows alone; the rest is written', async () => {
     await openYear(2026);
-    store.getData().months.jan.inkomst[1].amount = 500;
+    arrangeCell('inkomst', 1, 'jan', { amount: 500 });
     const result = store.pasteLines({ catId: 'inkomst', row: 0, month: 'jan' }, 'amount', [
       '−5',
       '1e308',

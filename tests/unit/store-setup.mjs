@@ -6,6 +6,11 @@ import { store } from './ui-modules.mjs';
 import { installFakeHost, captureConsole, yearFile } from './fake-host.mjs';
 import { installFakeTimers } from './fake-timers.mjs';
 
+// The store's own module holding the live document: the store's tests may
+// reach past the read-only view to arrange what no command makes.
+const yearDocument = await import('../../ui/js/year-document.js');
+const { entryAt } = await import('../../ui/js/document-cells.js');
+
 export const env = { timers: null, output: null };
 
 export function useFakeEnvironment() {
@@ -46,4 +51,23 @@ export function storedText(year, edit = () => {}) {
 
 export function documentText() {
   return JSON.stringify(store.getData());
+}
+
+// Arranges a state of the document that no command makes (an amount no cell
+// takes, a field of any shape), straight in the live document: no undo step,
+// no save, nothing told. Only the store's own tests reach it.
+export function arrange(edit) {
+  edit(yearDocument.liveDocument());
+}
+
+// Sets fields of one row as arrange() does; the row is named as getEntry
+// names it.
+export function arrangeCell(catId, row, month, fields) {
+  arrange((data) => Object.assign(entryAt(data, catId, row, month), fields));
+}
+
+// The live document itself, to show that what a reader was handed belongs to
+// a document since replaced.
+export function liveDocument() {
+  return yearDocument.liveDocument();
 }

@@ -53,8 +53,7 @@ describe('year versions', () => {
     const host = await openYear(2026, withIncome(2026, 5));
     const versions = { old: withIncome(2026, 300) };
     withHistory(host, versions);
-    store.getData().months.jan.inkomst[0].amount = 77;
-    store.scheduleSave();
+    store.setCellField({ catId: 'inkomst', row: 0, month: 'jan' }, 'amount', 77);
     await store.restoreYearVersion(2026, 'old');
     const names = host.commandNames();
     assert.ok(names.indexOf('save_data') < names.indexOf('restore_year_version'), names.join());
@@ -68,8 +67,7 @@ describe('year versions', () => {
     const host = await openYear(2026, withIncome(2026, 5));
     withHistory(host, { old: withIncome(2026, 300) });
     host.failures.set('save_data', 'Read-only file system (os error 30)');
-    store.getData().months.jan.inkomst[0].amount = 77;
-    store.scheduleSave();
+    store.setCellField({ catId: 'inkomst', row: 0, month: 'jan' }, 'amount', 77);
     await assert.rejects(store.restoreYearVersion(2026, 'old'), /Read-only file system/);
     assert.deepEqual(host.callsOf('restore_year_version'), []);
     assert.equal(store.getData().months.jan.inkomst[0].amount, 77);

@@ -177,7 +177,7 @@ describe('a year file with uncounted amounts in the store', () => {
   test('an undo step holds them too', async () => {
     const stored = JSON.stringify(createDefaultData(2026)).replace('"amount":0', '"amount":1e400');
     const host = await openYear(2026, stored);
-    store.snapshot();
+    store.beginCellEdit();
     store.setCellField({ catId: 'mat_tobak', row: 0, month: 'feb' }, 'amount', 40);
     store.undo();
     await store.flushPendingSave();

@@ -1,0 +1,55 @@
+// A year whose stored text could not be read is moved aside before anything
+// is written for it, so that a save never destroys text not yet read. Loading
+// guards the year; every save of a guarded year first sets its file aside.
+
+import { errorText, invokeHost } from './host-adapter.js';
+
+// Years whose stored text failed to load and has not yet been set aside:
+// nothing may be written for them until it has been.
+const yearsToSetAside = new Set();
+// One set-aside request per year at a time.
+const setAsideRuns = new Map();
+
+export function guardYear(year) {
+  yearsToSetAside.add(year);
+}
+
+// What is stored for the year could be read (or there is nothing), so a save
+// can no longer destroy anything unread.
+export function releaseYear(year) {
+  yearsToSetAside.delete(year);
+}
+
+export function mustSetAside(year) {
+  return yearsToSetAside.has(year);
+}
+
+// Moves the year file aside. The host answers {setAside, backupKept}: the
+// file's new name (null when there was none) and where the backup copy of
+// the year was kept before any later save could mirror over it. Until this
+// succeeds the year stays guarded, which holds back every save.
+export function setAsideYearFile(year) {
+  if (setAsideRuns.has(year)) return setAsideRuns.get(year);
+  const run = invokeHost('set_aside_year_file', { year })
+    .then(
+      (answer) => {
+        yearsToSetAside.delete(year);
+        return {
+          name: typeof answer?.setAside === 'string' ? answer.setAside : null,
+          backupKept: typeof answer?.backupKept === 'string' ? answer.backupKept : null,
+        };
+      },
+      (error) => ({ error: errorText(error) }),
+    )
+    .finally(() => setAsideRuns.delete(year));
+  setAsideRuns.set(year, run);
+  return run;
+}
+
+export function describeSetAside(result) {
+  if (result.error !== undefined) {
+    return `den sparade texten kunde inte läggas undan (${result.error}); året sparas inte förrän det gått`;
+  }
+  if (result.name === null) return 'ingen årsfil fanns att lägga undan';
+  return `den sparade texten ligger kvar som "${result.name}"`;
+}
