@@ -4,7 +4,7 @@
 // overview's dimmed zeros stay faint on purpose.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchApp, sleep } from './harness.js';
+import { launchApp } from './harness.js';
 import { COLLECT_TEXTS, contrastRatio } from './contrast.js';
 import { MINUS, NBSP, homeWithYears, inPage, showView, yearDocument, YEAR } from './ui-page.js';
 
@@ -40,9 +40,14 @@ let app;
 const setTheme = (theme) =>
   app.script('document.documentElement.setAttribute("data-theme", arguments[0])', theme);
 
-// Fields and buttons ease colour changes over 0.15 s.
+// Fields and buttons ease colour changes over 0.15 s: the texts are collected
+// once every running fade has ended, as a ratio read mid-fade is of neither palette.
 async function texts(regions, skip = DIMMED_ON_PURPOSE) {
-  await sleep(250);
+  await app.asyncScript(
+    `const done = arguments[0];
+     Promise.all(document.getAnimations().map((animation) => animation.finished.catch(() => {})))
+       .then(() => done());`,
+  );
   return app.script(COLLECT_TEXTS, regions, skip);
 }
 

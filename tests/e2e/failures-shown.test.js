@@ -26,6 +26,9 @@ import {
 } from './ui-page.js';
 
 const UNSAVED_ANSWER = 'SLANTFORS_UNSAVED_ANSWER';
+// A fixed wait, for what must not happen: a quit decided on would end the
+// process well within this.
+const EXIT_WINDOW_MS = 1000;
 
 const status = (app) =>
   app.script(`
@@ -131,7 +134,12 @@ test('a save that cannot be written is shown until it lands, and quitting asks f
     // Quitting now would lose the change: the answer "stay" keeps the app open.
     const pid = app.appPid();
     await app.xkey('ctrl+q');
-    await sleep(2500);
+    // The host writes this line once the page has said its change is not
+    // written, right before it takes the answer "stay".
+    await waitFor(() => app.output().includes('changes could not be saved'), {
+      message: 'the host to hear of the unsaved change',
+    });
+    await sleep(EXIT_WINDOW_MS);
     assert.ok(isAlive(pid), 'the app stays open');
     assert.match(app.output(), /Is a directory/);
 

@@ -24,6 +24,14 @@ import {
 
 const run = promisify(execFile);
 
+// Rounds of saves of both years before the crash: the first writes every file,
+// the later ones write over them.
+const BURST_ROUNDS_BEFORE_CRASH = 3;
+// The folder chooser completes a typed path from folders it reads in the
+// background, and nothing of that shows outside it: Return waits a moment,
+// a fixed one, so that no late completion lands after the path.
+const CHOOSER_COMPLETION_MS = 300;
+
 test('keys reach the page before the menu; Ctrl+comma still opens the settings', async () => {
   const app = await launchApp();
   try {
@@ -74,9 +82,14 @@ test('the window opens centred at 1280×800 and comes back where the user left i
     const first = await xdotool('getwindowgeometry', '--shell', window);
     assert.match(first, /WIDTH=1280\nHEIGHT=800/);
     assert.match(first, /X=320\nY=140/); // centred on the 1920×1080 screen
-    await xdotool('windowsize', '--sync', window, '1000', '640');
     await xdotool('windowmove', '--sync', window, '40', '60');
-    await sleep(200);
+    await xdotool('windowsize', '--sync', window, '1000', '640');
+    // The app notes its geometry from the X server's reports, which come in
+    // order: once the page has the new width, the app has had the report of
+    // the move made before the resize as well.
+    await waitFor(() => app.script('return innerWidth === 1000'), {
+      message: 'the page to take the new size',
+    });
     await app.quit();
     const state = JSON.parse(
       fs.readFileSync(
@@ -138,14 +151,20 @@ test('a crash in the middle of a burst of saves leaves every year file whole', a
   // Large documents so that a write is caught half-way if it is not whole-or-nothing.
   await app.script(`
         const filler = 'x'.repeat(400000);
+        window.rounds = 0;
         window.burst = (async () => {
             for (let i = 0; ; i++) {
                 await host.invoke('save_data', { year: 2026, data: JSON.stringify({ i, filler }) });
                 await host.invoke('save_data', { year: 2027, data: JSON.stringify({ i, filler }) });
+                window.rounds = i + 1;
             }
         })();
     `);
-  await sleep(700);
+  // Every file is written, each save also into the backup before it answers,
+  // and then written over again and again: the crash comes amid the overwrites.
+  await waitFor(() => app.script(`return window.rounds >= ${BURST_ROUNDS_BEFORE_CRASH}`), {
+    message: 'the burst of saves under way',
+  });
   await app.kill('SIGKILL');
   await app.endSession();
   for (const folder of [app.dataDir, path.join(backup, 'Slantfors Backup')]) {
@@ -311,7 +330,7 @@ test('the folder dialog: answered by the test variable, and the real GTK dialog'
     await xdotool('windowfocus', '--sync', dialog);
     await xdotool('key', 'ctrl+l');
     await xdotool('type', '--delay', '5', chosen + '/');
-    await sleep(300);
+    await sleep(CHOOSER_COMPLETION_MS);
     await xdotool('key', 'Return');
     await waitFor(() => app.script('return window.picked !== undefined'), {
       message: 'the dialog answer',

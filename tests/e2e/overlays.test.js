@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { Key, PICK_FOLDER_ANSWER, launchApp, sleep, waitFor } from './harness.js';
+import { Key, PICK_FOLDER_ANSWER, launchApp, sleep, waitFor, xdotool } from './harness.js';
 import {
   READY_MONTH,
   YEAR,
@@ -23,7 +23,12 @@ import {
 } from './ui-page.js';
 
 const RESTORED = '3 fil(er) återställda. Starta om appen.';
-const SAVE_SETTLE_MS = 800;
+// Fixed waits, for what must not happen. A second settings save would come
+// from a second handler of the same click, right behind the first save.
+const SECOND_SAVE_WINDOW_MS = 500;
+// A change is saved half a second after it is made: a window well past that
+// with the file unchanged shows that no save was due.
+const NO_SAVE_WINDOW_MS = 800;
 
 let app;
 let backupDir;
@@ -32,13 +37,17 @@ let backupFiles;
 
 const isShown = (id) =>
   app.script('return !document.getElementById(arguments[0]).classList.contains("hidden")', id);
+// The app's windows on screen: the main window, and a menu while one is open.
+const visibleWindows = async () =>
+  (await xdotool('search', '--onlyvisible', '--pid', String(app.appPid()), '')).split('\n');
 const openSettings = async () => {
   await hostEvent(app, 'open-settings');
   await waitFor(() => isShown('settings-overlay'), { message: 'the settings overlay' });
 };
 
 // Counts the settings file's replacements (each save renames a new file over
-// it) while `action` runs and for a while after.
+// it) while `action` runs, until the first save has landed, and for a short
+// while after it, in which any second save would show.
 async function countSettingsSaves(action) {
   let saves = 0;
   const watcher = fs.watch(app.dataDir, (_event, name) => {
@@ -46,7 +55,8 @@ async function countSettingsSaves(action) {
   });
   try {
     await action();
-    await sleep(SAVE_SETTLE_MS);
+    await waitFor(() => saves > 0, { message: 'the settings saved' });
+    await sleep(SECOND_SAVE_WINDOW_MS);
   } finally {
     watcher.close();
   }
@@ -163,7 +173,7 @@ describe('settings and help overlays', () => {
     assert.equal(await valueOf(app, cell('inkomst', 1, 'amount')), '');
     await app.click('#settings-close-btn');
     await app.click('#btn-undo');
-    await sleep(SAVE_SETTLE_MS);
+    await sleep(NO_SAVE_WINDOW_MS);
     assert.equal(app.readData(yearFile(YEAR)), backupFiles[yearFile(YEAR)]);
 
     // A change after the restore is saved on top of the restored file.
@@ -193,9 +203,13 @@ describe('settings and help overlays', () => {
   test('"Slantfors Handbok" chosen in the real menu bar opens the handbook', async () => {
     assert.equal(await isShown('help-overlay'), false);
     // F10 opens the first menu; two steps right is "Hjälp", whose one item
-    // is the handbook.
+    // is the handbook. The menu is a window of its own, which the keys that
+    // follow need open.
+    const windowsBefore = (await visibleWindows()).length;
     await app.xkey('F10');
-    await sleep(200);
+    await waitFor(async () => (await visibleWindows()).length > windowsBefore, {
+      message: 'the menu to open',
+    });
     await app.xkey('Right', 'Right', 'Down', 'Return');
     await waitFor(() => isShown('help-overlay'), { message: 'the help overlay' });
 

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { launchApp, makeHomeWith, sleep } from './harness.js';
+import { launchApp, makeHomeWith } from './harness.js';
 
 // [selector, property, light, dark]. Fixed colours appear with the same value twice.
 const COLOURS = [
@@ -36,14 +36,16 @@ const COLOURS = [
 
 let app;
 
+// Fields and buttons ease colour changes over 0.15 s: the colours are read
+// once every running fade has ended, as neither palette holds mid-fade.
 async function readColours() {
-  // Fields and buttons ease colour changes over 0.15 s.
-  await sleep(250);
-  return app.script(
-    `return arguments[0].map(([selector, property]) => {
+  return app.asyncScript(
+    `const [colours, done] = arguments;
+     Promise.all(document.getAnimations().map((animation) => animation.finished.catch(() => {})))
+       .then(() => done(colours.map(([selector, property]) => {
              const element = document.querySelector(selector);
              return element ? getComputedStyle(element).getPropertyValue(property) : 'missing ' + selector;
-         });`,
+         })));`,
     COLOURS,
   );
 }
