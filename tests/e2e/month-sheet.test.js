@@ -29,6 +29,11 @@ import {
 let app;
 let backupDir;
 
+// The save waits half a second after the last change. A file's date may lag
+// the clock by a tick of the kernel's coarse clock; the slack covers that.
+const SAVE_DELAY_MS = 500;
+const FILE_DATE_SLACK_MS = 50;
+
 const backupPath = () => path.join(backupDir, 'Slantfors Backup', yearFile());
 const backupText = () => fs.readFileSync(backupPath(), 'utf8');
 
@@ -82,9 +87,15 @@ describe('month sheet', () => {
 
   test('an amount typed and entered is formatted, totalled, dated and saved', async () => {
     await markGrid(app);
-    const started = Date.now();
+    // The amount is committed as its cell is left; the page notes that moment
+    // on its own clock, just before the commit, however slowly the test runs.
+    await app.script(
+      `window.amountLeftAt = null;
+       document.querySelector(arguments[0]).addEventListener(
+         'focusout', () => { window.amountLeftAt = Date.now(); }, { capture: true });`,
+      cell('inkomst', 0, 'amount'),
+    );
     await enter(app, cell('inkomst', 0, 'amount'), '1234,5');
-    const committedAfter = Date.now() - started;
 
     assert.equal(await valueOf(app, cell('inkomst', 0, 'amount')), `1${NBSP}234,5`);
     assert.equal(await textOf(app, '.cat-total[data-cat-id="inkomst"]'), `1${NBSP}234,5`);
@@ -114,13 +125,18 @@ describe('month sheet', () => {
       true,
       'Enter leaves the cell',
     );
-    // The save waits half a second after the last change.
-    if (committedAfter < 300) assert.equal(app.hasData(yearFile()), false, 'saved too early');
-
     const data = await waitForYear(
       app,
       (d) => d.months.jan.inkomst[0].amount === 1234.5,
       'the amount on disk',
+    );
+    // The file is dated, on the same wall clock, half a second or more after
+    // the change: the save waited for it.
+    const leftAt = await app.script('return window.amountLeftAt');
+    const writtenAfter = fs.statSync(app.dataPath(yearFile())).mtimeMs - leftAt;
+    assert.ok(
+      writtenAfter >= SAVE_DELAY_MS - FILE_DATE_SLACK_MS,
+      `saved too early: ${Math.round(writtenAfter)} ms after the change`,
     );
     assert.deepEqual(data.months.jan.inkomst[0], { desc: '', amount: 1234.5, date: TODAY });
     // The copy is written just after the year file, within the same save.
