@@ -7,6 +7,7 @@
 
 import {
   addCategory,
+  beginCellEdit,
   getData,
   getEntry,
   isDeletableCategory,
@@ -14,7 +15,6 @@ import {
   renameCategory,
   reportStatus,
   setCellField,
-  snapshot,
   toggleMonthCompleted,
 } from './store.js';
 import {
@@ -44,8 +44,8 @@ import { drawnMonth } from './view-state.js';
 
 const AMOUNT_TOO_LARGE = `Beloppet är för stort: högst ${formatKr(AMOUNT_LIMIT)} kr. Rutan behåller sitt gamla belopp.`;
 
-function commitCell(cell, field, value, { titled = false } = {}) {
-  const stored = setCellField(cellRefOf(cell), field, value);
+function commitCell(cell, field, value, { titled = false, undoStep = false } = {}) {
+  const stored = setCellField(cellRefOf(cell), field, value, { undoStep });
   if (!stored) return;
   if (stored.filled && isLastShownRow(cell)) redraw();
   else showCommitted(cell, { field, dated: stored.dated, titled });
@@ -119,8 +119,7 @@ function openDateChooser(cell) {
     getEntry(cell.dataset.cat, Number(cell.dataset.row), cell.dataset.month)?.date ?? '';
   showDatePicker(cell, dateOf(), (date) => {
     if (!isLive(cell) || date === dateOf()) return;
-    snapshot();
-    commitCell(cell, 'date', date, { titled: true });
+    commitCell(cell, 'date', date, { titled: true, undoStep: true });
   });
 }
 
@@ -222,27 +221,27 @@ function startAddCategory(slot) {
   });
 }
 
-// A cell writes into the document only when it commits, so the snapshot at
-// its first keystroke holds the document as it was before the edit: one undo
-// step per visit, however many keys it took. Choices such as the theme
-// radios are no document edits and take none. Other fields (a column's name,
-// the date chooser) take one at their first input, for the life of the field.
-const snapshotTaken = new WeakSet();
+// A cell writes into the document only when it commits, so its visit's undo
+// step is taken at its first keystroke (see beginCellEdit). Choices such as
+// the theme radios are no document edits and take none. Other fields (a
+// column's name, the date chooser) take one at their first input, for the
+// life of the field.
+const stepTaken = new WeakSet();
 
 export function setupEditSteps() {
   document.addEventListener('focusin', (event) => {
     const target = event.target;
     if (!(target instanceof HTMLInputElement)) return;
     if (target.hasAttribute('data-cat') || target.hasAttribute('data-spar-col')) {
-      snapshotTaken.delete(target);
+      stepTaken.delete(target);
     }
   });
   document.addEventListener('input', (event) => {
     const target = event.target;
-    if (!(target instanceof HTMLInputElement) || snapshotTaken.has(target)) return;
+    if (!(target instanceof HTMLInputElement) || stepTaken.has(target)) return;
     // Nor is the search field, which only reads the document.
     if (target.type === 'radio' || target.type === 'checkbox' || target.type === 'search') return;
-    snapshot();
-    snapshotTaken.add(target);
+    beginCellEdit();
+    stepTaken.add(target);
   });
 }
