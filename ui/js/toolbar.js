@@ -124,19 +124,44 @@ export function onAmountClick(catId, row) {
   return true;
 }
 
-export function handleRemoveLink() {
+// What removing a relation takes from the selected row: [whether the row
+// is such an end, its removal], tried in turn, each removal an undo step of
+// its own. A row can be a link's target and another link's source at once.
+const LINK_REMOVALS = Object.freeze([
+  [(cell) => isLinkedTarget(cell.catId, cell.row), (cell) => removeLink(cell.catId, cell.row)],
+  [
+    (cell) => isLinkedSource(cell.catId, cell.row),
+    (cell) => removeLinkBySource(cell.catId, cell.row),
+  ],
+]);
+
+// A savings cell is only ever a sum's target, a month row only its source.
+const SPAR_SUM_REMOVALS = Object.freeze([
+  [
+    (cell) =>
+      sparColumnOf(cell.catId) !== null && isSparSumTarget(sparColumnOf(cell.catId), cell.row),
+    (cell) => removeSparSum(sparColumnOf(cell.catId), cell.row),
+  ],
+  [
+    (cell) => sparColumnOf(cell.catId) === null && isSparSumSource(cell.catId, cell.row),
+    (cell) => removeSparSumBySource(cell.catId, cell.row),
+  ],
+]);
+
+function removeFromSelectedRow(removals) {
   const cell = getSelectedCell();
   if (!cell) return;
   let removed = false;
-  if (isLinkedTarget(cell.catId, cell.row)) {
-    removeLink(cell.catId, cell.row);
-    removed = true;
-  }
-  if (isLinkedSource(cell.catId, cell.row)) {
-    removeLinkBySource(cell.catId, cell.row);
+  for (const [holds, remove] of removals) {
+    if (!holds(cell)) continue;
+    remove(cell);
     removed = true;
   }
   if (removed) redraw();
+}
+
+export function handleRemoveLink() {
+  removeFromSelectedRow(LINK_REMOVALS);
 }
 
 export function handleSparSum() {
@@ -163,20 +188,7 @@ export function onSparSumClick(colId, row) {
 }
 
 export function handleRemoveSparSum() {
-  const cell = getSelectedCell();
-  if (!cell) return;
-  let removed = false;
-  const column = sparColumnOf(cell.catId);
-  if (column !== null) {
-    if (isSparSumTarget(column, cell.row)) {
-      removeSparSum(column, cell.row);
-      removed = true;
-    }
-  } else if (isSparSumSource(cell.catId, cell.row)) {
-    removeSparSumBySource(cell.catId, cell.row);
-    removed = true;
-  }
-  if (removed) redraw();
+  removeFromSelectedRow(SPAR_SUM_REMOVALS);
 }
 
 // One undo step for all rows. Templates, links and savings sums stay; the
