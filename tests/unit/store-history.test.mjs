@@ -381,23 +381,19 @@ describe('undo and redo', () => {
     assert.deepEqual(host.calls, []);
   });
 
-  // snapshot() is the same step under its old name, kept while the page
-  // still calls it.
-  for (const name of ['beginCellEdit', 'snapshot']) {
-    test(`51 steps by ${name} leave 50 undo steps, and all 50 can be redone`, async () => {
-      await openYear(2026);
-      for (let i = 1; i <= MAX_UNDO + 1; i += 1) {
-        store[name]();
-        setJanuaryIncome(i);
-      }
-      for (let i = 0; i < MAX_UNDO; i += 1) assert.equal(store.undo(), true, `undo ${i + 1}`);
-      assert.equal(store.undo(), false);
-      assert.equal(januaryIncome().amount, 1, 'the oldest step was dropped');
-      for (let i = 0; i < MAX_UNDO; i += 1) assert.equal(store.redo(), true, `redo ${i + 1}`);
-      assert.equal(store.redo(), false);
-      assert.equal(januaryIncome().amount, MAX_UNDO + 1);
-    });
-  }
+  test('51 steps leave 50 undo steps, and all 50 can be redone', async () => {
+    await openYear(2026);
+    for (let i = 1; i <= MAX_UNDO + 1; i += 1) {
+      store.beginCellEdit();
+      setJanuaryIncome(i);
+    }
+    for (let i = 0; i < MAX_UNDO; i += 1) assert.equal(store.undo(), true, `undo ${i + 1}`);
+    assert.equal(store.undo(), false);
+    assert.equal(januaryIncome().amount, 1, 'the oldest step was dropped');
+    for (let i = 0; i < MAX_UNDO; i += 1) assert.equal(store.redo(), true, `redo ${i + 1}`);
+    assert.equal(store.redo(), false);
+    assert.equal(januaryIncome().amount, MAX_UNDO + 1);
+  });
 
   test('a new step after an undo empties the redo stack', async () => {
     await openYear(2026);

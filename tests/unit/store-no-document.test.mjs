@@ -47,7 +47,6 @@ test('without a document nothing changes and nothing reaches the host', async ()
     assert.equal(query('inkomst', 0), false, query.name);
   }
   store.beginCellEdit();
-  store.snapshot();
   assert.equal(store.undo(), false);
   assert.equal(store.redo(), false);
   await store.saveData();

@@ -114,12 +114,6 @@ export function beginCellEdit() {
   takeUndoStep();
 }
 
-// Kept only until the page calls beginCellEdit (and setCellField's
-// `undoStep`) instead: the same undo step, taken by the gateway.
-export function snapshot() {
-  takeUndoStep();
-}
-
 // The list a cell's row belongs to, or null.
 function cellColumn(data, ref) {
   if (isSparId(ref.catId)) {
