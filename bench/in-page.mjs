@@ -1,8 +1,21 @@
 // Measurements taken inside the running page with performance.now(), through a
-// WebDriver session: redraws, a cell's commit, the save round trip and snapshots.
+// WebDriver session: redraws, a cell's commit, the save round trip and undo steps.
 // inPage hands each body the very module instances the app runs on. The bodies
 // run in the page, so each carries what it needs (they are sent as source text).
-import { inPage } from '../tests/e2e/ui-page.js';
+import { inPage as inDrivenPage } from '../tests/e2e/ui-page.js';
+
+// A page driven by automation, as these are, gets read-only views of the year
+// document from the store, which catch a write from outside it in the tests and
+// cost a large year's drawing twice its time. A user's page gets the document
+// itself; that is what is measured, so the views are turned off first.
+async function inPage(app, body, ...args) {
+  const answer = await app.asyncScript(`const done = arguments[0];
+    import('./js/year-document.js')
+      .then((document) => document.handOutReadOnlyViews(false))
+      .then(() => done(true), (error) => done(String(error)));`);
+  if (answer !== true) throw new Error(answer);
+  return inDrivenPage(app, body, ...args);
+}
 
 // "→ next frame" below is the work a change puts between the user and the
 // screen: its script, then the rendering of the frame that shows it (style,
@@ -147,17 +160,17 @@ export function saveRoundTrip(app, runs) {
   );
 }
 
-/** Median cost of one snapshot while the history already holds 50. */
+/** Median cost of one undo step (a cell visit's) while the history already holds 50. */
 export function snapshotAtFull(app, runs) {
   return inPage(
     app,
     (store, _renderer, _app, runs) => {
-      for (let i = 0; i < store.MAX_UNDO; i++) store.snapshot();
-      // The page's clock ticks in whole milliseconds: time batches of 20 snapshots.
+      for (let i = 0; i < store.MAX_UNDO; i++) store.beginCellEdit();
+      // The page's clock ticks in whole milliseconds: time batches of 20 steps.
       const times = [];
       for (let batch = 0; batch < runs; batch++) {
         const t0 = performance.now();
-        for (let i = 0; i < 20; i++) store.snapshot();
+        for (let i = 0; i < 20; i++) store.beginCellEdit();
         times.push((performance.now() - t0) / 20);
       }
       store.clearUndoHistory();
@@ -177,9 +190,11 @@ export function fillHistory(app, steps) {
     (store, _renderer, _app, steps) => {
       const months = Object.keys(store.getData().months);
       for (let i = 0; i < steps; i++) {
-        store.snapshot();
-        const column = Object.values(store.getData().months[months[i % months.length]])[0];
-        column[i % column.length].amount += 1;
+        const month = months[i % months.length];
+        const [catId, column] = Object.entries(store.getData().months[month])[0];
+        const row = i % column.length;
+        store.beginCellEdit();
+        store.setCellField({ catId, row, month }, 'amount', column[row].amount + 1);
       }
       return steps;
     },
@@ -220,7 +235,7 @@ function editRound(app, first, end) {
         const cell = cells[i % cells.length];
         cell.focus();
         cell.select();
-        // As typed: the first input of a cell takes an undo snapshot.
+        // As typed: the first input of a cell takes an undo step.
         document.execCommand('insertText', false, String(i + 1));
         cell.blur();
         if (i % 20 === 0) await new Promise((resolve) => setTimeout(resolve, 0));
