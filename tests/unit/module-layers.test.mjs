@@ -54,6 +54,7 @@ describe('module layers', () => {
     ['next-year', ['calculator']],
     ['year-search', ['calculator']],
     ['export-model', ['calculator']],
+    ['year-revision', []],
     ['read-only-view', []],
     ['status-hub', []],
     ['host-adapter', []],
