@@ -55,6 +55,7 @@ describe('module layers', () => {
     ['year-search', ['calculator']],
     ['export-model', ['calculator']],
     ['year-revision', []],
+    ['year-merge', ['calculator', 'year-revision']],
     ['read-only-view', []],
     ['status-hub', []],
     ['host-adapter', []],
