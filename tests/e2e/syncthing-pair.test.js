@@ -26,7 +26,9 @@ after(async () => {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const configOf = (name) => fs.readFileSync(pair.instance(name).configFile, 'utf8');
-const listing = (folder) => fs.readdirSync(folder).filter((name) => !name.startsWith('.st'));
+// Without Syncthing's own dot files: its folder marker and the temporary files
+// a pull writes before renaming them into place.
+const listing = (folder) => fs.readdirSync(folder).filter((name) => !name.startsWith('.'));
 
 test('the configuration the pair runs with stays on loopback', () => {
   for (const name of ['a', 'b']) assert.doesNotThrow(() => checkSyncConfig(configOf(name)));
