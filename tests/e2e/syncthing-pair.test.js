@@ -26,6 +26,15 @@ after(async () => {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const configOf = (name) => fs.readFileSync(pair.instance(name).configFile, 'utf8');
+// Null for a file Syncthing renamed away between the listing and the read.
+function textOrNull(file) {
+  try {
+    return fs.readFileSync(file, 'utf8');
+  } catch {
+    return null;
+  }
+}
+
 // Without Syncthing's own dot files: its folder marker and the temporary files
 // a pull writes before renaming them into place.
 const listing = (folder) => fs.readdirSync(folder).filter((name) => !name.startsWith('.'));
@@ -156,7 +165,7 @@ test('both sides changing the file while b is off leaves a conflict copy', async
 
   const texts = () =>
     pair.folders.flatMap((folder) =>
-      listing(folder).map((name) => fs.readFileSync(path.join(folder, name), 'utf8')),
+      listing(folder).map((name) => textOrNull(path.join(folder, name))),
     );
   const copies = () => pair.folders.flatMap(listing).filter((name) => CONFLICT_COPY.test(name));
   const end = Date.now() + 40000;
