@@ -7,16 +7,22 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/backup_location.hh"
 #include "app/backup_status.hh"
+#include "app/conflict_copies.hh"
+#include "app/file_io.hh"
 #include "app/kept_copies.hh"
 #include "app/mirror.hh"
 #include "app/paths.hh"
 #include "app/pending_change.hh"
 #include "app/restore.hh"
+#include "app/revision_store.hh"
 #include "app/set_aside.hh"
 #include "app/storage.hh"
+#include "app/sync_names.hh"
+#include "app/year_arrivals.hh"
 #include "app/year_versions.hh"
 
 namespace slantfors {
@@ -63,6 +69,19 @@ class Arguments {
         if (!value->is_string())
             return Result<std::string>::failure(invalid(name, "expected text"));
         return Result<std::string>::success(value->get<std::string>());
+    }
+
+    Result<std::vector<std::string>> texts(std::string_view name) const {
+        using Texts = Result<std::vector<std::string>>;
+        const json* value = find(name);
+        if (value == nullptr) return Texts::failure(missing(name));
+        if (!value->is_array()) return Texts::failure(invalid(name, "expected a list of texts"));
+        std::vector<std::string> texts;
+        for (const json& item : *value) {
+            if (!item.is_string()) return Texts::failure(invalid(name, "expected a list of texts"));
+            texts.push_back(item.get<std::string>());
+        }
+        return Texts::success(std::move(texts));
     }
 
   private:
@@ -265,6 +284,88 @@ CommandOutcome run_take_pending_change(const Arguments&) {
     return answered({{"year", held->year}, {"data", held->data}});
 }
 
+// ---- a year folder kept in step with other computers ----------------------
+
+CommandOutcome run_take_year_arrivals(const Arguments&) {
+    json arrivals = json::array();
+    for (const YearArrival& arrival : year_arrivals().take()) {
+        arrivals.push_back(
+            {{"name", arrival.name}, {"year", arrival.year}, {"conflict", arrival.conflict}});
+    }
+    return answered({{"arrivals", std::move(arrivals)}});
+}
+
+// Only a year file's or a conflict copy's name is ever read, and only from the
+// year folder.
+CommandOutcome run_read_year_arrival(const Arguments& args) {
+    const auto name = args.text("name");
+    if (!name.ok()) return refused(name.error());
+    const auto what = read_year_file_name(name.value());
+    if (!what) return refused("ingen årsfil: " + name.value());
+    auto text = read_text_file(data_dir() / name.value(), Links::refuse);
+    if (!text.ok()) return refused(text.error());
+    if (!is_whole_year_text(text.value())) return refused(std::string(kNotAYearText));
+    if (!what->conflict) year_arrivals().note_known(what->year, text.value());
+    return answered({{"data", std::move(text.value())}});
+}
+
+CommandOutcome run_list_conflict_copies(const Arguments&) {
+    json copies = json::array();
+    for (const ConflictCopy& copy : list_conflict_copies(data_dir())) {
+        copies.push_back({{"name", copy.name}, {"year", copy.year}});
+    }
+    return answered({{"copies", std::move(copies)}});
+}
+
+CommandOutcome run_settle_conflict_copy(const Arguments& args) {
+    const auto name = args.text("name");
+    if (!name.ok()) return refused(name.error());
+    const auto moved = settle_conflict_copy(data_dir(), name.value(), backup_location_on_disk());
+    if (!moved.ok()) return refused(moved.error());
+    return answered({{"movedTo", moved.value().string()}});
+}
+
+CommandOutcome run_keep_revision(const Arguments& args) {
+    const auto year = args.year();
+    if (!year.ok()) return refused(year.error());
+    const auto id = args.text("id");
+    if (!id.ok()) return refused(id.error());
+    const auto data = args.text("data");
+    if (!data.ok()) return refused(data.error());
+    if (data.value().size() > kLargestYearBytes) return refused("revision too large");
+    const auto kept = keep_revision(year.value(), id.value(), data.value());
+    if (!kept.ok()) return refused(kept.error());
+    return answered(nullptr);
+}
+
+CommandOutcome run_load_revision(const Arguments& args) {
+    const auto year = args.year();
+    if (!year.ok()) return refused(year.error());
+    const auto id = args.text("id");
+    if (!id.ok()) return refused(id.error());
+    const auto loaded = load_revision(year.value(), id.value());
+    if (!loaded.ok()) return refused(loaded.error());
+    return answered({{"data", optional_json(loaded.value())}});
+}
+
+CommandOutcome run_list_revisions(const Arguments& args) {
+    const auto year = args.year();
+    if (!year.ok()) return refused(year.error());
+    const auto ids = list_revisions(year.value());
+    if (!ids.ok()) return refused(ids.error());
+    return answered({{"ids", ids.value()}});
+}
+
+CommandOutcome run_prune_revisions(const Arguments& args) {
+    const auto year = args.year();
+    if (!year.ok()) return refused(year.error());
+    const auto keep = args.texts("keep");
+    if (!keep.ok()) return refused(keep.error());
+    const auto removed = prune_revisions(year.value(), {keep.value().begin(), keep.value().end()});
+    if (!removed.ok()) return refused(removed.error());
+    return answered({{"removed", removed.value()}});
+}
+
 struct Command {
     std::string_view name;
     CommandOutcome (*run)(const Arguments&);
@@ -290,6 +391,14 @@ constexpr std::array kCommands{
     Command{"hold_pending_change", run_hold_pending_change},
     Command{"drop_pending_change", run_drop_pending_change},
     Command{"take_pending_change", run_take_pending_change},
+    Command{"take_year_arrivals", run_take_year_arrivals},
+    Command{"read_year_arrival", run_read_year_arrival},
+    Command{"list_conflict_copies", run_list_conflict_copies},
+    Command{"settle_conflict_copy", run_settle_conflict_copy},
+    Command{"keep_revision", run_keep_revision},
+    Command{"load_revision", run_load_revision},
+    Command{"list_revisions", run_list_revisions},
+    Command{"prune_revisions", run_prune_revisions},
 };
 
 const Command* find_command(std::string_view name) {

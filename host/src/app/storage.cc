@@ -6,6 +6,7 @@
 #include "app/backup_location.hh"
 #include "app/file_io.hh"
 #include "app/paths.hh"
+#include "app/year_arrivals.hh"
 
 namespace fs = std::filesystem;
 
@@ -40,6 +41,7 @@ Result<std::string> load_data(std::uint32_t year) {
     if (text.ok() && !looks_like_a_year(text.value())) {
         return Result<std::string>::failure(std::string(kNotAYearText));
     }
+    if (text.ok()) year_arrivals().note_known(year, text.value());
     return text;
 }
 
@@ -48,6 +50,7 @@ Saved save_data(std::uint32_t year, std::string_view data) {
     if (auto written = write_file_atomically(data_dir() / file_name, data); !written.ok()) {
         return Saved::failure(written.error());
     }
+    year_arrivals().note_known(year, data);
     // Asked for afresh, like every path here: nothing is remembered between steps.
     return Saved::success(mirror_year_into_backup(backup_location_on_disk(), year, data));
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/app_identity.hh"
+#include "app/paths.hh"
 #include "app/start_address.hh"
 #include "app/storage_recovery.hh"
 #include "app/window_state.hh"
@@ -40,7 +41,8 @@ AppWindow::AppWindow(GtkApplication* application, bool automation)
       m_content_manager(webkit_user_content_manager_new()),
       m_bridge(m_content_manager.get(), m_window.gtk()),
       m_context(create_web_context(automation)),
-      m_storage_watch([this] { m_bridge.send_event("storage-ready"); }) {
+      m_storage_watch([this] { m_bridge.send_event("storage-ready"); }),
+      m_year_watch([this] { m_bridge.send_event("year-files-arrived"); }) {
     add_font_stack_style(m_content_manager.get());
     m_view = create_web_view(m_context.get(), m_content_manager.get(), automation);
     m_bridge.set_web_view(m_view);
@@ -70,6 +72,11 @@ std::string AppWindow::start() {
     m_bridge.on_command_answered([this](std::string_view command, const CommandOutcome& outcome) {
         if (auto recovery = storage_recovery_after(command, outcome)) {
             m_storage_watch.watch(recovery->folder, std::move(recovery->may_work));
+        }
+        // The year folder is watched from the first year the page reads, and
+        // follows it when the settings move it.
+        if (outcome.ok && (command == "load_data" || command == "save_data")) {
+            m_year_watch.follow(data_dir());
         }
     });
     m_window.on_close_requested([this] { request_close(); });

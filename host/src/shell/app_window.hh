@@ -16,6 +16,7 @@
 #include "shell/menu_bar.hh"
 #include "shell/page_recovery.hh"
 #include "shell/storage_watch.hh"
+#include "shell/year_folder_watch.hh"
 
 namespace slantfors {
 
@@ -59,6 +60,7 @@ class AppWindow {
     WebKitWebView* m_view = nullptr;
     std::unique_ptr<PageRecovery> m_recovery;
     StorageWatch m_storage_watch;
+    YearFolderWatch m_year_watch;
     guint m_session_inhibit = 0;  // the logout held up while the page writes
     bool m_closing = false;
     bool m_quit = false;

@@ -1,0 +1,73 @@
+#include "app/conflict_copies.hh"
+
+#include <algorithm>
+#include <system_error>
+
+#include "app/atomic_write.hh"
+#include "app/file_io.hh"
+#include "app/history.hh"
+#include "app/no_replace.hh"
+#include "app/paths.hh"
+
+namespace fs = std::filesystem;
+
+namespace slantfors {
+namespace {
+
+constexpr std::string_view kLocalCopiesFolderName = "Konfliktkopior";
+
+fs::path settled_folder(std::uint32_t year, const BackupLocation& location) {
+    if (location.kind == BackupLocation::Kind::named) {
+        if (auto backup = open_backup_folder(location.backup_path); backup.ok()) {
+            return history_folder(backup.value(), year);
+        }
+    }
+    return data_dir() / kLocalCopiesFolderName / std::to_string(year);
+}
+
+// A rename where it can be one; across drives a whole copy first, and the
+// original goes only once the copy is in place.
+Result<bool> move_without_replacing(const fs::path& from, const fs::path& to) {
+    auto renamed = rename_without_replacing(from, to);
+    if (renamed.ok()) return renamed;
+    const auto bytes = read_regular_file(from);
+    if (!bytes.ok()) return Result<bool>::failure(bytes.error());
+    auto written = write_new_file_atomically(to, bytes.value().bytes, bytes.value().permissions);
+    if (!written.ok() || !written.value()) return written;
+    std::error_code error;
+    fs::remove(from, error);
+    if (error) return Result<bool>::failure(error.message());
+    return written;
+}
+
+}  // namespace
+
+std::vector<ConflictCopy> list_conflict_copies(const fs::path& year_folder) {
+    std::vector<ConflictCopy> copies;
+    std::error_code error;
+    for (fs::directory_iterator entries(year_folder, error), end; !error && entries != end;
+         entries.increment(error)) {
+        const std::string name = entries->path().filename().string();
+        const auto what = read_year_file_name(name);
+        if (what && what->conflict) copies.push_back({name, what->year});
+    }
+    std::ranges::sort(copies, {}, &ConflictCopy::name);
+    return copies;
+}
+
+Result<fs::path> settle_conflict_copy(const fs::path& year_folder, std::string_view name,
+                                      const BackupLocation& location) {
+    const auto what = read_year_file_name(name);
+    if (!what || !what->conflict) return Result<fs::path>::failure("ingen konfliktkopia");
+    const fs::path from = year_folder / std::string(name);
+    const fs::path folder = settled_folder(what->year, location);
+    create_folders(folder);
+    const std::string base(name.substr(0, name.size() - kYearFileSuffix.size()));
+    auto placed = place_under_new_name(folder, base, [&](const fs::path& to) {
+        return move_without_replacing(from, fs::path(to).concat(kYearFileSuffix));
+    });
+    if (placed.ok()) placed.value().concat(kYearFileSuffix);
+    return placed;
+}
+
+}  // namespace slantfors

@@ -1,0 +1,38 @@
+#pragma once
+// A sync engine's conflict copy, once merged, leaves the year folder for the
+// backup history: never deleted, never again in the way of the year file, and
+// never taken by a whole-backup restore (which reads only the backup folder's
+// own entries).
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/backup_location.hh"
+#include "app/result.hh"
+#include "app/sync_names.hh"
+
+namespace slantfors {
+
+struct ConflictCopy {
+    std::string name;
+    std::uint32_t year = 0;
+
+    bool operator==(const ConflictCopy&) const = default;
+};
+
+// The conflict copies in the year folder, by name.
+std::vector<ConflictCopy> list_conflict_copies(const std::filesystem::path& year_folder);
+
+// Moves conflict copy `name` out of `year_folder`: into "Historik/<year>" of the
+// backup folder, or, with no backup folder to take it, into "Konfliktkopior/<year>"
+// of the local data folder. A name already there gets "-1", "-2", …. Answers
+// where it went. Fails, leaving the copy in place, for a name that is not a
+// conflict copy or when it cannot be moved whole.
+Result<std::filesystem::path> settle_conflict_copy(const std::filesystem::path& year_folder,
+                                                   std::string_view name,
+                                                   const BackupLocation& location);
+
+}  // namespace slantfors

@@ -1,0 +1,43 @@
+#pragma once
+// Watches the year folder for what a sync engine puts there: another
+// computer's year file renamed into place, or a conflict copy beside it. Events
+// come in bursts (a temporary file written, then renamed), so the folder is
+// looked at a moment after the last one, and the page is told once.
+
+#include <gio/gio.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "shell/gobject_ptr.hh"
+
+namespace slantfors {
+
+class YearFolderWatch {
+  public:
+    explicit YearFolderWatch(std::function<void()> news);
+    ~YearFolderWatch();
+    YearFolderWatch(const YearFolderWatch&) = delete;
+    YearFolderWatch& operator=(const YearFolderWatch&) = delete;
+
+    // Watches `folder` from now on; the same folder again changes nothing. A
+    // new folder is looked at whole, for conflict copies left while away.
+    void follow(const std::filesystem::path& folder);
+
+  private:
+    static void on_changed(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent event,
+                           gpointer self);
+    static gboolean on_settled(gpointer self);
+    void note(GFile* file);
+    void stop();
+
+    std::function<void()> m_news;
+    std::filesystem::path m_folder;
+    GObjectPtr<GFileMonitor> m_monitor;
+    std::set<std::string> m_changed;
+    guint m_timer = 0;
+};
+
+}  // namespace slantfors
