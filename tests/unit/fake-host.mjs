@@ -14,6 +14,8 @@ export function yearFile(year) {
 export const SET_ASIDE_TIME = 1767608100;
 const SET_ASIDE_STAMP = '20260105T101500Z';
 
+const REVISION_COMMANDS = new Set(['keep_revision', 'prune_revisions']);
+
 export function installFakeHost(files = {}) {
   let setAsideCount = 0;
   const held = [];
@@ -29,6 +31,11 @@ export function installFakeHost(files = {}) {
     calls: [],
     // command -> error text: that command fails with it until removed.
     failures: new Map(),
+    // Revisions kept by id, as "<year>/<id>" -> text.
+    revisions: new Map(),
+    // What the year folder's watch has noticed and the page has not taken.
+    arrivals: [],
+    computerName: 'Datorn',
     // The page's change not yet saved, as the host holds it: {year, data} or null.
     pendingChange: null,
     // When true, answers wait until release() is called.
@@ -40,6 +47,12 @@ export function installFakeHost(files = {}) {
 
     commandNames() {
       return host.calls.map((call) => call.command);
+    },
+
+    // The commands that touch the year's files, leaving out the keeping of
+    // revisions that follows every write and load.
+    fileCommandNames() {
+      return host.commandNames().filter((name) => !REVISION_COMMANDS.has(name));
     },
 
     // Handlers of host events by name; emit() sends one as the host does.
@@ -158,11 +171,50 @@ export function installFakeHost(files = {}) {
           host.pendingChange = null;
           return held;
         }
+        case 'computer_name':
+          return { name: host.computerName };
+        case 'keep_revision': {
+          const key = `${args.year}/${args.id}`;
+          if (!host.revisions.has(key)) host.revisions.set(key, args.data);
+          return null;
+        }
+        case 'load_revision':
+          return { data: host.revisions.get(`${args.year}/${args.id}`) ?? null };
+        case 'list_revisions':
+          return { ids: revisionIds(args.year) };
+        case 'prune_revisions': {
+          const gone = revisionIds(args.year).filter((id) => !args.keep.includes(id));
+          for (const id of gone) host.revisions.delete(`${args.year}/${id}`);
+          return { removed: gone.length };
+        }
+        case 'take_year_arrivals':
+          return { arrivals: host.arrivals.splice(0) };
+        case 'read_year_arrival': {
+          if (!host.files.has(args.name)) throw 'filen finns inte';
+          return { data: host.files.get(args.name) };
+        }
+        case 'settle_conflict_copy': {
+          if (!host.files.has(args.name)) throw 'filen finns inte';
+          host.history.set(args.name, { year: null, text: host.files.get(args.name), time: 0 });
+          host.files.delete(args.name);
+          return { movedTo: `Historik/${args.name}` };
+        }
+        case 'keep_year_version': {
+          const name = `slantfors-${args.year}-kept-${host.history.size}.json`;
+          host.history.set(name, { year: args.year, text: args.data, time: SET_ASIDE_TIME });
+          return { name };
+        }
         default:
           throw `unknown command ${command}`;
       }
     },
   };
+
+  function revisionIds(year) {
+    return [...host.revisions.keys()]
+      .filter((key) => key.startsWith(`${year}/`))
+      .map((key) => key.slice(`${year}/`.length));
+  }
 
   function keptNames(year) {
     return [...host.backup.keys()].filter((key) => key.startsWith(`${yearFile(year)}.kept-`));
@@ -192,4 +244,11 @@ export function captureConsole() {
 // Lets every pending promise reaction run.
 export function settle() {
   return new Promise((resolve) => setImmediate(resolve));
+}
+
+// A saved year's text as the user's document: without the revision record
+// that every write adds.
+export function withoutRevision(text) {
+  const { revision, ...document } = JSON.parse(text);
+  return JSON.stringify(document);
 }

@@ -24,6 +24,7 @@ const STORE_MODULES = [
   'host-adapter',
   'read-only-view',
   'relations',
+  'revision-head',
   'save-scheduler',
   'selection',
   'status-hub',
@@ -33,6 +34,7 @@ const STORE_MODULES = [
   'year-files',
   'year-output',
   'year-set-aside',
+  'year-sync',
   'year-versions',
 ];
 
@@ -66,9 +68,17 @@ describe('module layers', () => {
     ['undo-history', ['calculator']],
     ['selection', ['document-cells']],
     ['year-set-aside', ['host-adapter']],
+    ['revision-head', ['host-adapter', 'year-revision']],
     [
       'save-scheduler',
-      ['calculator', 'host-adapter', 'status-hub', 'year-document', 'year-set-aside'],
+      [
+        'calculator',
+        'host-adapter',
+        'revision-head',
+        'status-hub',
+        'year-document',
+        'year-set-aside',
+      ],
     ],
     ['change-gateway', ['derived-amounts', 'save-scheduler', 'undo-history', 'year-document']],
     [
@@ -78,10 +88,26 @@ describe('module layers', () => {
         'change-gateway',
         'host-adapter',
         'next-year',
+        'revision-head',
         'save-scheduler',
         'status-hub',
         'year-document',
         'year-set-aside',
+      ],
+    ],
+    [
+      'year-sync',
+      [
+        'calculator',
+        'change-gateway',
+        'host-adapter',
+        'revision-head',
+        'save-scheduler',
+        'status-hub',
+        'year-document',
+        'year-files',
+        'year-merge',
+        'year-revision',
       ],
     ],
     [
@@ -111,6 +137,7 @@ describe('module layers', () => {
     ['dialogs', ['keymap']],
     ['settings', ['calculator', 'dialogs', 'dom', 'store']],
     ['new-year', ['calculator', 'dialogs', 'dom', 'store']],
+    ['conflict-panel', ['calculator', 'dialogs', 'dom', 'store']],
     [
       'search',
       [
@@ -143,6 +170,7 @@ describe('module layers', () => {
       [
         'calculator',
         'clipboard',
+        'conflict-panel',
         'dom',
         'engine-undo',
         'first-start',

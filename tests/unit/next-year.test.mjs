@@ -3,7 +3,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { nextYear, store } from './ui-modules.mjs';
-import { installFakeHost, UNREADABLE, yearFile } from './fake-host.mjs';
+import { installFakeHost, UNREADABLE, withoutRevision, yearFile } from './fake-host.mjs';
 import { useFakeEnvironment } from './store-setup.mjs';
 
 const { nextYearFrom, savingsLeft, openingBalanceText } = nextYear;
@@ -257,7 +257,7 @@ describe('startNewYear', () => {
       assert.equal(store.getEntry('mat_tobak', 3, month).desc, '', 'no template, no text');
     }
     assert.deepEqual(data.spar.insattning[0], entry('', 0, ''));
-    assert.deepEqual(JSON.parse(host.files.get(yearFile(2027))), data);
+    assert.deepEqual(JSON.parse(withoutRevision(host.files.get(yearFile(2027)))), data);
     assert.equal(host.files.get(yearFile(2026)), previousText);
     assert.equal(store.undo(), false, 'no undo step');
     assert.equal(await store.newYearOffer(), null, 'offered once');
@@ -279,7 +279,10 @@ describe('startNewYear', () => {
     const host = await showYear(2027, { 2026: stored(previousYear()) });
     await store.newYearOffer();
     assert.equal(await store.startNewYear({ fromPrevious: false, openingBalance: true }), true);
-    assert.deepEqual(JSON.parse(host.files.get(yearFile(2027))), createDefaultData(2027));
+    assert.deepEqual(
+      JSON.parse(withoutRevision(host.files.get(yearFile(2027)))),
+      createDefaultData(2027),
+    );
     assert.equal(await store.newYearOffer(), null);
   });
 

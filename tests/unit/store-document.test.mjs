@@ -455,7 +455,7 @@ describe('a year whose stored text cannot be loaded', () => {
     assert.deepEqual(host.commandNames(), ['load_data', 'set_aside_year_file'], 'save waits');
     host.release();
     await Promise.all([loading, saving]);
-    const names = host.commandNames();
+    const names = host.fileCommandNames();
     assert.deepEqual(names.slice(0, 2), ['load_data', 'set_aside_year_file']);
     assert.deepEqual(names.slice(2).sort(), ['load_backup_copy', 'save_data']);
     assert.ok([...host.files.values()].includes('garbage'));
@@ -474,7 +474,7 @@ describe('a year whose stored text cannot be loaded', () => {
 
     host.failures.delete('set_aside_year_file');
     await store.saveData();
-    assert.deepEqual(host.commandNames().slice(-2), ['set_aside_year_file', 'save_data']);
+    assert.deepEqual(host.fileCommandNames().slice(-2), ['set_aside_year_file', 'save_data']);
     assert.equal(JSON.parse(host.files.get(yearFile(2203))).year, 2203);
     assert.ok([...host.files.values()].includes('garbage'));
     assert.ok(env.output.lines.warn.some((line) => line.includes('.unreadable-')));

@@ -2,7 +2,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { store } from './ui-modules.mjs';
-import { settle, yearFile } from './fake-host.mjs';
+import { settle, withoutRevision, yearFile } from './fake-host.mjs';
 import {
   env,
   useFakeEnvironment,
@@ -40,7 +40,8 @@ describe('saving', () => {
     await settle();
     const saves = host.callsOf('save_data');
     assert.equal(saves.length, 1);
-    assert.deepEqual(saves[0].args, { year: 2026, data: documentText() });
+    assert.equal(saves[0].args.year, 2026);
+    assert.equal(withoutRevision(saves[0].args.data), documentText());
     assert.equal(JSON.parse(saves[0].args.data).months.jan.inkomst[0].amount, 3);
     env.timers.advance(10000);
     await settle();
@@ -427,7 +428,7 @@ describe('undo and redo', () => {
     assert.equal(januaryIncome().amount, 0);
     await settle();
     assert.deepEqual(
-      host.callsOf('save_data').map((c) => c.args.data),
+      host.callsOf('save_data').map((c) => withoutRevision(c.args.data)),
       [before],
     );
 
@@ -435,7 +436,7 @@ describe('undo and redo', () => {
     assert.equal(documentText(), changed);
     await settle();
     assert.deepEqual(
-      host.callsOf('save_data').map((c) => c.args.data),
+      host.callsOf('save_data').map((c) => withoutRevision(c.args.data)),
       [before, changed],
     );
   });

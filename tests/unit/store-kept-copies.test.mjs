@@ -55,7 +55,7 @@ describe('a kept copy of the shown year', () => {
       reports.length = 0;
       await store.loadData(2301);
       // The load itself asks nothing more, so the first sheet never waits.
-      assert.deepEqual(host.commandNames().slice(-1), ['load_data']);
+      assert.deepEqual(host.fileCommandNames().slice(-1), ['load_data']);
       assert.equal(await store.offerKeptCopy(2301), true, `start ${round}`);
       const [offer] = yearReports(2301).filter((report) => report.level === 'error');
       assert.ok(offer.text.startsWith('Årsfilen för 2301 kunde inte läsas vid en tidigare start.'));

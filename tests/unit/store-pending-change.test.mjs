@@ -4,7 +4,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { store } from './ui-modules.mjs';
-import { settle, yearFile } from './fake-host.mjs';
+import { settle, withoutRevision, yearFile } from './fake-host.mjs';
 import { env, openYear, storedText, useFakeEnvironment } from './store-setup.mjs';
 
 useFakeEnvironment();
@@ -34,9 +34,9 @@ describe('handing the change to the host', () => {
       [held.months.jan.inkomst[0].amount, held.months.jan.inkomst[1].amount],
       [10, 20],
     );
-    // The text held is the text the save then writes.
+    // The text held is the text the save then writes, but for its revision.
     await after(2000);
-    assert.equal(host.files.get(yearFile(2026)), holds[0].args.data);
+    assert.equal(withoutRevision(host.files.get(yearFile(2026))), holds[0].args.data);
   });
 
   // [what happens between the hand-over and the save's answer, held after it]

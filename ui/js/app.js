@@ -12,11 +12,15 @@ import {
   beforeHostCloses,
   clearUndoHistory,
   flushPendingSave,
+  learnComputerName,
   loadData,
   offerKeptCopy,
+  onDocumentChange,
   saveData,
   showBackdrop,
+  startYearSync,
 } from './store.js';
+import { setupConflictPanel, showConflicts } from './conflict-panel.js';
 import { getWeekNumber } from './calculator.js';
 import { isViewKey, setView } from './view-state.js';
 import {
@@ -73,11 +77,18 @@ function hasBackupFolder(settings) {
   return typeof settings.backup_path === 'string' && settings.backup_path !== '';
 }
 
+// Changes that came from another computer: the sheet shows them at once.
+const SYNC_CHANGES = new Set(['syncReload', 'syncMerge']);
+
 // Runs once per page load; only the document load is waited for.
 export async function initApp() {
   if (appStarted) return;
   appStarted = true;
 
+  // The year folder is watched from the first load on: what another
+  // computer left there is taken in as soon as the page can show it.
+  await learnComputerName();
+  startYearSync({ showConflicts });
   await loadData(currentYear);
   updateDashDate();
   setupYearSelector();
@@ -99,6 +110,10 @@ export async function initApp() {
   setupSettingsListener(restartRain, reloadShownYear);
   setupPrintAndExport();
   setupBackupWarning();
+  setupConflictPanel({ redraw });
+  onDocumentChange(({ command }) => {
+    if (SYNC_CHANGES.has(command)) redraw();
+  });
 
   redraw();
   markFirstSheet();

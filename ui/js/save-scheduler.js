@@ -17,6 +17,7 @@
 
 import { isRecord, writeYearText } from './calculator.js';
 import { errorText, hostTakesCommands, invokeHost, listenToHost } from './host-adapter.js';
+import { keepRevision, revisionForSave } from './revision-head.js';
 import { reportStatus } from './status-hub.js';
 import { liveDocument, noteYearWritten } from './year-document.js';
 import { describeSetAside, mustSetAside, setAsideYearFile } from './year-set-aside.js';
@@ -175,7 +176,10 @@ function saveFailed(error, count) {
 
 async function writeYear(year) {
   // Taken before the first wait, so the text is the document as it is now.
-  const text = writeYearText(liveDocument());
+  // The revision goes into the text only: the document keeps what it was
+  // loaded with, so that undo steps and comparisons see the user's changes.
+  const revision = revisionForSave();
+  const text = writeYearText({ ...liveDocument(), revision });
   const count = changeCount;
   try {
     if (mustSetAside(year)) {
@@ -185,6 +189,7 @@ async function writeYear(year) {
     }
     reportBackup(await invokeHost('save_data', { year, data: text }));
     noteYearWritten(year);
+    keepRevision(year, revision, text);
     saveSucceeded(count);
     if (!hasUnsavedChanges()) dropPendingChange(year);
     return true;

@@ -97,6 +97,14 @@ export {
 } from './year-files.js';
 export { exportModel, exportYear, printPage } from './year-output.js';
 export { backupStatus, restoreYearVersion, yearVersions } from './year-versions.js';
+export { computerName, learnComputerName } from './revision-head.js';
+export {
+  onSyncNews,
+  shownYearConflicts,
+  startYearSync,
+  syncSettled,
+  yearsWithWaitingCopies,
+} from './year-sync.js';
 
 // ---------------------------------------------------------------------------
 // Cell edits

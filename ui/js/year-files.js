@@ -18,6 +18,7 @@ import { SAVE_NONE, change, changeAndWrite } from './change-gateway.js';
 import { invokeHost } from './host-adapter.js';
 import { nextYearFrom, savingsLeft } from './next-year.js';
 import { forgetPendingChanges } from './save-scheduler.js';
+import { adoptLoadedRevision, headRevision, keepRevision } from './revision-head.js';
 import { reportStatus } from './status-hub.js';
 import {
   getData,
@@ -57,10 +58,15 @@ export async function loadData(year) {
   forgetPendingChanges();
   setShownYearUnstored(false);
   previousYear = null;
+  // The year shown before has nothing to say about this one's revisions.
+  adoptLoadedRevision(null);
   try {
-    const stored = documentFrom(await invokeHost('load_data', { year }), year);
+    const text = await invokeHost('load_data', { year });
+    const stored = documentFrom(text, year);
+    adoptLoadedRevision(stored);
     if (stored) putLoaded(stored, ON_ADOPT);
     else putLoaded(createDefaultData(year));
+    if (stored) keepRevision(year, headRevision(), text);
     setShownYearUnstored(stored === null);
     // What is stored for the year could be read (or there is nothing), so a
     // save can no longer destroy anything unread.

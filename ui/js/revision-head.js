@@ -1,0 +1,87 @@
+// This computer's newest revision of the shown year: what its next save
+// descends from. The year file says which revision it is, so that a computer
+// that gets it through a sync engine knows what both sides started from; the
+// texts of the revisions that a merge may still need are kept in the local
+// data folder, by id.
+//
+// The head is kept here, not read from the document: undo puts back older
+// documents with older revision members, and a save after it still goes on
+// from the newest revision this computer wrote or took in.
+
+import { invokeHost } from './host-adapter.js';
+import { joinedRevision, lineageIds, nextRevision, revisionOf } from './year-revision.js';
+
+const UNKNOWN_COMPUTER = 'okänd dator';
+
+let head = null;
+// A merge's revision while it waits for its write, which carries it as it
+// is, so that both computers write the same bytes. The head holds it marked
+// as a meeting point, a mark no file ever carries.
+let waitingWrite = null;
+let computer = UNKNOWN_COMPUTER;
+
+// Asked once at start; a host without the command leaves a name that says so.
+export async function learnComputerName() {
+  try {
+    const answer = await invokeHost('computer_name', {});
+    if (typeof answer?.name === 'string' && answer.name !== '') computer = answer.name;
+  } catch {
+    computer = UNKNOWN_COMPUTER;
+  }
+  return computer;
+}
+
+export function computerName() {
+  return computer;
+}
+
+export function headRevision() {
+  return head;
+}
+
+// The year as loaded from the year folder: its revision is the head. One
+// another computer wrote is a meeting point of the two, kept in every later
+// revision's lineage.
+export function adoptLoadedRevision(document) {
+  const revision = revisionOf(document);
+  head = revision && revision.computer !== computer ? joinedRevision(revision) : revision;
+  waitingWrite = null;
+}
+
+// A merge's revision becomes the head and is written as it is.
+export function adoptMergedRevision(revision) {
+  head = joinedRevision(revision);
+  waitingWrite = revision;
+}
+
+// The revision the next write carries: a merge's waiting one, or a new one
+// that goes on from the head.
+export function revisionForSave(now = Date.now()) {
+  if (waitingWrite !== null) {
+    const revision = waitingWrite;
+    waitingWrite = null;
+    return revision;
+  }
+  head = nextRevision(head, { id: randomRevisionId(), now, computer });
+  return head;
+}
+
+// Sixteen hexadecimal digits from the platform's random source.
+export function randomRevisionId() {
+  const bytes = new Uint8Array(8);
+  globalThis.crypto.getRandomValues(bytes);
+  return Array.from(bytes, (byte) => byte.toString(16).padStart(2, '0')).join('');
+}
+
+// After a revision's text landed or was taken in: it is kept by id, and
+// every kept revision the head no longer names goes. A failure costs only a
+// nearer common version at a later merge, so it is not the user's business.
+export async function keepRevision(year, revision, text) {
+  if (!revision) return;
+  try {
+    await invokeHost('keep_revision', { year, id: revision.id, data: text });
+    if (head) await invokeHost('prune_revisions', { year, keep: lineageIds(head) });
+  } catch (error) {
+    console.warn('Revisionen kunde inte sparas:', error);
+  }
+}
