@@ -103,6 +103,7 @@ export {
   shownYearConflicts,
   startYearSync,
   syncSettled,
+  takeYearArrivals,
   yearsWithWaitingCopies,
 } from './year-sync.js';
 

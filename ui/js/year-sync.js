@@ -66,19 +66,27 @@ export function shownYearConflicts() {
 }
 
 // Bound once, before the first year is loaded: the host looks at the year
-// folder when the first load has been answered.
-// `showConflicts` opens the list of conflicts, from the report of a merge.
+// folder when the first load has been answered. `showConflicts` opens the
+// list of conflicts, from the report of a merge.
 export function startYearSync({ showConflicts = null } = {}) {
   conflictViewer = showConflicts;
-  listenToHost('year-files-arrived', () => queue(takeArrivals));
-  onDocumentChange(({ command }) => {
-    if (command !== 'loadData') return;
-    const year = liveDocument()?.year;
-    shownConflicts = [];
-    tellNews();
-    if (waitingCopies.has(year)) queue(() => takeWaitingCopies(year));
-  });
+  listenToHost('year-files-arrived', takeYearArrivals);
 }
+
+// What the host has noticed in the year folder, taken in turn; resolves
+// when it is handled.
+export function takeYearArrivals() {
+  return queue(takeArrivals);
+}
+
+// A year opened takes in the conflict copies that waited for it.
+onDocumentChange(({ command }) => {
+  if (command !== 'loadData') return;
+  const year = liveDocument()?.year;
+  shownConflicts = [];
+  tellNews();
+  if (waitingCopies.has(year)) queue(() => takeWaitingCopies(year));
+});
 
 // One arrival at a time: each is weighed against what the one before left.
 function queue(job) {
