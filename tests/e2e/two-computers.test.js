@@ -1,0 +1,197 @@
+// One year on two computers: two apps with two homes whose year folders are
+// two folders that two real Syncthing instances keep in step, on loopback in
+// a private network. What one computer saves shows on the other; changes made
+// apart are merged when they meet; a cell changed on both is a listed
+// conflict with both values kept.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { launchApp, waitFor } from './harness.js';
+import { startSyncPair } from './syncthing.js';
+import {
+  READY_MONTH,
+  YEAR,
+  cell,
+  enter,
+  homeWithYears,
+  inPage,
+  valueOf,
+  yearDocument,
+  yearFile,
+} from './ui-page.js';
+
+const SYNC_TIMEOUT = 45000;
+const root = fs.mkdtempSync(path.join(os.tmpdir(), 'slantfors-two-'));
+let pair;
+const homes = {};
+const apps = {};
+const folderOf = (name) => pair.folders[name === 'a' ? 0 : 1];
+const yearPath = (name) => path.join(folderOf(name), yearFile(YEAR));
+
+function launch(name) {
+  return launchApp({ home: homes[name], ready: READY_MONTH }).then((app) => {
+    apps[name] = app;
+    return app;
+  });
+}
+
+before(async () => {
+  pair = await startSyncPair({ root });
+  fs.writeFileSync(yearPath('a'), JSON.stringify(yearDocument(YEAR)));
+  await pair.waitInSync(yearFile(YEAR), { timeout: SYNC_TIMEOUT });
+  for (const name of ['a', 'b']) {
+    homes[name] = homeWithYears([], {
+      year_path: folderOf(name),
+      computer_name: `Dator ${name.toUpperCase()}`,
+    }).home;
+  }
+  await Promise.all(['a', 'b'].map(launch));
+});
+
+after(async () => {
+  for (const app of Object.values(apps)) await app.quit().catch(() => app.endSession());
+  await pair?.close();
+});
+
+const amountIn = (app, catId, row, month = 'jan') =>
+  inPage(app, (store, _r, _a, ...at) => store.getEntry(...at)?.amount ?? null, catId, row, month);
+
+function waitForAmount(app, catId, row, amount, message) {
+  return waitFor(async () => (await amountIn(app, catId, row)) === amount, {
+    timeout: SYNC_TIMEOUT,
+    interval: 100,
+    message,
+  });
+}
+
+const fileAmount = (name, catId, row) => {
+  try {
+    return JSON.parse(fs.readFileSync(yearPath(name), 'utf8')).months.jan[catId][row].amount;
+  } catch {
+    return null;
+  }
+};
+
+// Both computers end on the same bytes: a merge made on both sides must not
+// give the sync engine a conflict of its own.
+async function bothYearFilesAlike() {
+  const text = await pair.waitInSync(yearFile(YEAR), { timeout: SYNC_TIMEOUT });
+  return JSON.parse(text);
+}
+
+test('a change saved on one computer shows on the other without a restart', async () => {
+  await enter(apps.a, cell('inkomst', 0, 'amount'), '4200');
+  const saved = await waitFor(() => (fileAmount('a', 'inkomst', 0) === 4200 ? Date.now() : 0), {
+    interval: 20,
+    message: 'A to save',
+  });
+  await waitFor(
+    async () =>
+      (await valueOf(apps.b, cell('inkomst', 0, 'amount'))).replace(/\s/g, '').startsWith('4200'),
+    { timeout: SYNC_TIMEOUT, interval: 20, message: 'the sheet on B to show the amount' },
+  );
+  const shown = Date.now();
+  console.log(`saved on A → sheet updated on B: ${shown - saved} ms`);
+  const status = await apps.b.script("return document.getElementById('status-text').textContent");
+  assert.match(status, /^Året uppdaterades från en annan dator/);
+});
+
+test('changes made apart on different cells are both kept when the computers meet', async () => {
+  await pair.stop('b');
+  await enter(apps.a, cell('inkomst', 1, 'amount'), '11');
+  await enter(apps.b, cell('inkomst', 2, 'amount'), '22');
+  await waitFor(
+    () => fileAmount('a', 'inkomst', 1) === 11 && fileAmount('b', 'inkomst', 2) === 22,
+    {
+      message: 'both to save apart',
+    },
+  );
+  await pair.start('b');
+  await pair.waitConnected();
+  for (const name of ['a', 'b']) {
+    await waitForAmount(apps[name], 'inkomst', 1, 11, `${name} to hold A's change`);
+    await waitForAmount(apps[name], 'inkomst', 2, 22, `${name} to hold B's change`);
+  }
+  const merged = await bothYearFilesAlike();
+  assert.deepEqual(
+    [0, 1, 2].map((row) => merged.months.jan.inkomst[row].amount),
+    [4200, 11, 22],
+  );
+  assert.deepEqual(
+    fs.readdirSync(folderOf('a')).filter((n) => n.includes('conflict')),
+    [],
+    'no conflict copy left in the year folder',
+  );
+});
+
+test('the same cell changed on both: a listed conflict, the later save kept, the other too', async () => {
+  await pair.stop('b');
+  await enter(apps.a, cell('inkomst', 3, 'amount'), '111');
+  await waitFor(() => fileAmount('a', 'inkomst', 3) === 111, { message: 'A to save' });
+  await new Promise((resolve) => setTimeout(resolve, 1100));
+  await enter(apps.b, cell('inkomst', 3, 'amount'), '222');
+  await waitFor(() => fileAmount('b', 'inkomst', 3) === 222, { message: 'B to save' });
+  await pair.start('b');
+  await pair.waitConnected();
+  for (const name of ['a', 'b']) {
+    await waitForAmount(apps[name], 'inkomst', 3, 222, `${name} to keep the later save`);
+  }
+  const merged = await bothYearFilesAlike();
+  assert.equal(merged.months.jan.inkomst[3].amount, 222);
+  // The computer that merged lists the conflict with both values; A's whole
+  // year is kept as a dated version either way.
+  const listed = await waitFor(
+    async () => {
+      for (const name of ['a', 'b']) {
+        const conflicts = await inPage(apps[name], (store) => store.shownYearConflicts());
+        if (conflicts.length > 0) return conflicts;
+      }
+      return false;
+    },
+    { timeout: SYNC_TIMEOUT, message: 'a conflict listed' },
+  );
+  assert.deepEqual(
+    listed.map((c) => [c.catId, c.row, c.field, c.value, c.otherValue]),
+    [['inkomst', 3, 'amount', 222, 111]],
+  );
+  assert.equal(listed[0].winner.computer, 'Dator B');
+});
+
+test('an app killed during a sync round loses nothing', async () => {
+  await pair.stop('b');
+  await enter(apps.b, cell('inkomst', 4, 'amount'), '44');
+  await enter(apps.a, cell('inkomst', 5, 'amount'), '55');
+  await waitFor(
+    () => fileAmount('a', 'inkomst', 5) === 55 && fileAmount('b', 'inkomst', 4) === 44,
+    {
+      message: 'both to save apart',
+    },
+  );
+  const before = fs.statSync(yearPath('b')).mtimeMs;
+  await pair.start('b');
+  // The moment the other side's year lands on B, B is killed mid-round.
+  await waitFor(
+    () =>
+      fs.statSync(yearPath('b')).mtimeMs !== before ||
+      fs.readdirSync(folderOf('b')).some((n) => n.includes('conflict')),
+    {
+      timeout: SYNC_TIMEOUT,
+      interval: 10,
+      message: 'the sync round to reach B',
+    },
+  );
+  await apps.b.kill();
+  await apps.b.endSession();
+  await launch('b');
+  for (const name of ['a', 'b']) {
+    await waitForAmount(apps[name], 'inkomst', 4, 44, `${name} to hold B's change`);
+    await waitForAmount(apps[name], 'inkomst', 5, 55, `${name} to hold A's change`);
+  }
+  const merged = await bothYearFilesAlike();
+  assert.deepEqual(
+    [0, 1, 2, 3, 4, 5].map((row) => merged.months.jan.inkomst[row].amount),
+    [4200, 11, 22, 222, 44, 55],
+  );
+});
