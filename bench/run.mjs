@@ -12,6 +12,7 @@ import { treePssMiB } from './process-tree.mjs';
 import { defaultDocument, largeDocument } from './documents.mjs';
 import * as page from './in-page.mjs';
 import { idleCpu } from './idle-cpu.mjs';
+import * as sync from './sync.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const BUILD = path.join(ROOT, 'build-bench');
@@ -293,6 +294,19 @@ async function inPage(display) {
         '≤ 16',
         typed <= 16,
       );
+      if (label === 'large') {
+        const merge = await sync.mergeScript(app, 15);
+        record('merge of a large year, script', merge, 'ms', '≤ 100', merge <= 100);
+        const dataDir = path.join(app.home, 'Library', 'Application Support', 'Slantfors');
+        const landed = await sync.landedToSheet(app, dataDir, YEAR, 9);
+        record(
+          'year file landed from elsewhere → sheet updated, large document',
+          landed,
+          'ms',
+          '≤ 2000',
+          landed <= 2000,
+        );
+      }
       const saveLimit = label === 'default' ? 10 : 80;
       const save = await page.saveRoundTrip(app, 30);
       record(`save round trip, ${label} document`, save, 'ms', `≤ ${saveLimit}`, save <= saveLimit);
