@@ -111,7 +111,10 @@ std::string writer_named_in(std::string_view year_text) {
 Status keep_others_backup_copy(const fs::path& backup_folder, std::uint32_t year,
                                std::string_view replacement, UnixSeconds now) {
     const fs::path copy = backup_folder / year_file_name(year);
-    if (!exists_following_links(copy)) return ok_status();
+    // Nothing there, or no file (a FIFO, a folder): no one's work to keep, and
+    // the copy's own write says what is wrong.
+    struct stat info {};
+    if (::stat(copy.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return ok_status();
     const auto file = read_regular_file(copy);
     if (!file.ok()) return Status::failure(file.error());
     const std::string& bytes = file.value().bytes;

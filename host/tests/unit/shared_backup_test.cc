@@ -155,6 +155,7 @@ TEST_F(SharedBackupTest, KeptCopyIsNamedForItsWriterOrForNone) {
 TEST_F(SharedBackupTest, NothingIsKeptThatIsNotAnothersOrIsKeptAlready) {
     use_computer("A");
     fs::create_directories(history());
+    const std::string kFolder = "<a folder, not a file>";
     const struct {
         const char* why;
         std::string backup_copy;  // empty: none
@@ -169,12 +170,17 @@ TEST_F(SharedBackupTest, NothingIsKeptThatIsNotAnothersOrIsKeptAlready) {
         {"byte for byte a dated copy", "old", "new", false, "old", false},
         {"a dated copy of the same size is not the same", "old", "new", false, "odd", true},
         {"another's, no record", "old", "new", false, "", true},
+        {"a folder in the copy's place", kFolder, "new", false, "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         fs::remove_all(backup());
         fs::create_directories(history());
-        if (!c.backup_copy.empty()) write_bytes(backup() / "slantfors-2026.json", c.backup_copy);
+        if (c.backup_copy == kFolder) {
+            fs::create_directory(backup() / "slantfors-2026.json");
+        } else if (!c.backup_copy.empty()) {
+            write_bytes(backup() / "slantfors-2026.json", c.backup_copy);
+        }
         note_mirrored(backup(), kYear, c.mirrored_by_me ? c.backup_copy : "something else");
         if (!c.in_history.empty()) {
             write_bytes(history() / history_copy_name(kYear, 1700000000), c.in_history);
@@ -183,6 +189,21 @@ TEST_F(SharedBackupTest, NothingIsKeptThatIsNotAnothersOrIsKeptAlready) {
         ASSERT_TRUE(keep_others_backup_copy(backup(), kYear, c.replacement, unix_now()).ok());
         EXPECT_EQ(names_in(history()).size(), before + (c.kept ? 1 : 0));
     }
+}
+
+// Replaced without being kept, the other computer's work would be gone.
+TEST_F(SharedBackupTest, CopyThatCannotBeKeptIsNotReplaced) {
+    save_on("A", 111);
+    use_computer("B");
+    fs::remove_all(backup() / "Historik");
+    write_bytes(backup() / "Historik", "a file where the history belongs");
+    const auto saved = save_data(kYear, year_text("B", 222));
+    ASSERT_TRUE(saved.ok()) << saved.error() << ": the year file itself is saved";
+    EXPECT_EQ(saved.value().outcome, BackupReport::Outcome::failed);
+    EXPECT_TRUE(saved.value().reason.starts_with(
+        "den andra datorns kopia kunde inte sparas i historiken: "))
+        << saved.value().reason;
+    EXPECT_EQ(read_bytes(backup() / "slantfors-2026.json"), year_text("A", 111));
 }
 
 // Two saves of one second from two computers, and a copy of one computer in a
