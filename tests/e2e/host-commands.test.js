@@ -60,9 +60,11 @@ test('settings and year files are stored byte for byte and mirrored into the bac
   assert.deepEqual(await app.invoke('load_data', { year: 2025 }), { ok: true, value: year });
   assert.deepEqual(await app.invoke('load_settings', {}), { ok: true, value: settings });
   // Only files the commands wrote: no temporary files left behind.
-  // Beside them, the record of the drive the backup copies went to.
+  // Beside them, the records of the drive the backup copies went to and of
+  // the year copies this computer wrote there.
   assert.deepEqual(fs.readdirSync(app.dataDir).sort(), [
     '.backup-drive.json',
+    '.backup-mirrored.json',
     'settings.json',
     'slantfors-2025.json',
   ]);

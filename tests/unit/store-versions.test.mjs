@@ -49,6 +49,29 @@ describe('year versions', () => {
     );
   });
 
+  test('each version names the computer that wrote it, when the host says', async () => {
+    const host = await openYear(2026, withIncome(2026, 5));
+    const listed = [
+      { name: 'a', computer: 'Köksdatorn', shown: 'Köksdatorn' },
+      { name: 'b', shown: null },
+      { name: 'c', computer: '', shown: null },
+      { name: 'd', computer: 7, shown: null },
+    ];
+    const answer = host.answer.bind(host);
+    host.answer = async (command, args) => {
+      if (command === 'list_year_versions') {
+        return listed.map(({ name, computer }, i) => ({ name, time: 1000 - i, size: 1, computer }));
+      }
+      if (command === 'load_year_version') return withIncome(2026, 1);
+      return answer(command, args);
+    };
+    const versions = await store.yearVersions(2026);
+    assert.deepEqual(
+      versions.map((v) => [v.name, v.computer]),
+      listed.map(({ name, shown }) => [name, shown]),
+    );
+  });
+
   test('restoring writes what is pending first, then shows the version from disk', async () => {
     const host = await openYear(2026, withIncome(2026, 5));
     const versions = { old: withIncome(2026, 300) };

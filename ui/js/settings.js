@@ -352,6 +352,7 @@ async function showBackupHealth() {
   drawBackupWarning();
   health.classList.toggle('settings-problem', Boolean(status.problem || lastBackupFailure));
   showRecreate(Boolean(status.problem) && status.recreate === true);
+  byId('settings-shared')?.classList.toggle('hidden', status.shared !== true);
   if (status.problem) {
     health.textContent = `Backupen fungerar inte: ${status.problem}`;
     return;
@@ -437,9 +438,18 @@ function versionButton(year, version, onRestored) {
   const totals = document.createElement('span');
   totals.className = 'versions-totals';
   totals.textContent = totalsText(version.totals);
-  button.append(when, totals);
+  button.append(when, versionComputer(version), totals);
   button.addEventListener('click', () => confirmVersion(year, version, onRestored));
   return button;
+}
+
+// Which computer wrote the version; empty for a copy whose name does not say,
+// so that the totals stay in their column.
+function versionComputer(version) {
+  const computer = document.createElement('span');
+  computer.className = 'versions-computer';
+  computer.textContent = version.computer ?? '';
+  return computer;
 }
 
 // What sets a version apart from the dated copies the backup makes.

@@ -7,21 +7,29 @@ import { SAVE_ERROR, flushPendingSave } from './save-scheduler.js';
 import { clearUndoHistory } from './undo-history.js';
 import { documentFrom, loadData, settleKeptCopies } from './year-files.js';
 
-// {folder, problem, lastBackup, lastSave, copies, bytes}; times in seconds.
+// {folder, problem, lastBackup, lastSave, copies, bytes, shared}; times in
+// seconds; shared when another computer writes into the backup folder too.
 export function backupStatus() {
   return invokeHost('backup_status', {});
 }
 
 // The year's dated copies, newest first, each with its year totals so that
-// the user can tell them apart: {name, time, totals, kept, future} where
-// totals is {yearIn, yearUt, yearKvar}, or null for a copy that cannot be
-// read; kept marks the backup copy kept when the year file was set aside,
-// future a copy dated more than a day ahead of the clock.
+// the user can tell them apart: {name, time, totals, kept, future, computer}
+// where totals is {yearIn, yearUt, yearKvar}, or null for a copy that cannot
+// be read; kept marks the backup copy kept when the year file was set aside,
+// future a copy dated more than a day ahead of the clock, and computer names
+// the computer that wrote it (null for a copy whose name does not say).
 export async function yearVersions(year) {
   const versions = await invokeHost('list_year_versions', { year });
   return Promise.all(
-    versions.map(async ({ name, time, kept, future }) => {
-      const version = { name, time, kept: kept === true, future: future === true };
+    versions.map(async ({ name, time, kept, future, computer }) => {
+      const version = {
+        name,
+        time,
+        kept: kept === true,
+        future: future === true,
+        computer: typeof computer === 'string' && computer !== '' ? computer : null,
+      };
       try {
         const data = documentFrom(await invokeHost('load_year_version', { year, name }), year);
         const { yearIn, yearUt, yearKvar } = calcYearSummary(data);

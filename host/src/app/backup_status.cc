@@ -5,10 +5,12 @@
 #include <filesystem>
 
 #include "app/backup_location.hh"
+#include "app/computer_name.hh"
 #include "app/file_io.hh"
 #include "app/folder_listing.hh"
 #include "app/paths.hh"
 #include "app/restore.hh"
+#include "app/shared_backup.hh"
 
 namespace fs = std::filesystem;
 
@@ -46,6 +48,8 @@ BackupStatus backup_status() {
     status.folder = folder.value().string();
     status.last_backup = newest_year_file(folder.value());
     status.history = history_totals(folder.value());
+    status.shared =
+        is_backup_folder_shared(folder.value(), file_safe_computer_name(computer_name()));
     return status;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // How the backup stands, for the settings overlay and the header's warning mark:
 // when the last backup copy and the last save were written, how large the history
-// has grown, and what stops the backup, if anything.
+// has grown, whether another computer shares the backup folder, and what stops
+// the backup, if anything.
 
 #include <cstdint>
 #include <optional>
@@ -18,6 +19,7 @@ struct BackupStatus {
     std::optional<UnixSeconds> last_backup;  // newest year copy in the backup folder
     std::optional<UnixSeconds> last_save;    // newest year file in the data folder
     HistoryTotals history;
+    bool shared = false;  // another computer writes into the backup folder too
 };
 
 BackupStatus backup_status();

@@ -11,6 +11,7 @@
 
 #include "app/backup_location.hh"
 #include "app/backup_status.hh"
+#include "app/computer_name.hh"
 #include "app/conflict_copies.hh"
 #include "app/file_io.hh"
 #include "app/kept_copies.hh"
@@ -203,8 +204,11 @@ CommandOutcome run_backup_status(const Arguments&) {
                      {"lastBackup", optional_json(status.last_backup)},
                      {"lastSave", optional_json(status.last_save)},
                      {"copies", status.history.copies},
-                     {"bytes", status.history.bytes}});
+                     {"bytes", status.history.bytes},
+                     {"shared", status.shared}});
 }
+
+CommandOutcome run_computer_name(const Arguments&) { return answered({{"name", computer_name()}}); }
 
 // Asked for by the user only: a backup folder made again on its own could land
 // on the internal disk in place of an unplugged drive. The settings copy goes
@@ -228,6 +232,7 @@ CommandOutcome run_list_year_versions(const Arguments& args) {
     for (const HistoryCopy& copy : versions.value()) {
         json entry{{"name", copy.name}, {"time", copy.time}, {"size", copy.size}};
         if (copy.kept) entry["kept"] = true;
+        if (!copy.computer.empty()) entry["computer"] = copy.computer;
         if (is_far_ahead(copy.time, now)) entry["future"] = true;
         list.push_back(std::move(entry));
     }
@@ -383,6 +388,7 @@ constexpr std::array kCommands{
     Command{"set_aside_settings_file", run_set_aside_settings_file},
     Command{"load_backup_copy", run_load_backup_copy},
     Command{"backup_status", run_backup_status},
+    Command{"computer_name", run_computer_name},
     Command{"recreate_backup_folder", run_recreate_backup_folder},
     Command{"list_year_versions", run_list_year_versions},
     Command{"load_year_version", run_load_year_version},

@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <charconv>
 #include <ctime>
+#include <map>
 #include <system_error>
 
 #include "app/atomic_write.hh"
+#include "app/computer_name.hh"
 #include "app/folder_listing.hh"
 #include "app/os_error.hh"
 #include "app/paths.hh"
@@ -62,11 +64,26 @@ std::optional<UnixSeconds> parse_stamp(std::string_view stamp) {
     return static_cast<UnixSeconds>(time);
 }
 
+// Each computer's copies are thinned on their own: the newest of a day is what
+// the day ended with on that computer, and two computers sharing the backup
+// folder each ended the day with their own.
+std::vector<bool> copies_to_keep_per_computer(const std::vector<HistoryCopy>& copies,
+                                              UnixSeconds now) {
+    std::map<std::string, std::vector<std::size_t>> by_computer;
+    for (std::size_t i = 0; i < copies.size(); ++i) by_computer[copies[i].computer].push_back(i);
+    std::vector<bool> keep(copies.size(), false);
+    for (const auto& [computer, indices] : by_computer) {
+        std::vector<UnixSeconds> times;
+        for (const std::size_t i : indices) times.push_back(copies[i].time);
+        const std::vector<bool> kept = copies_to_keep(times, now);
+        for (std::size_t n = 0; n < indices.size(); ++n) keep[indices[n]] = kept[n];
+    }
+    return keep;
+}
+
 Status remove_thinned(const fs::path& folder, const std::vector<HistoryCopy>& copies,
                       UnixSeconds now) {
-    std::vector<UnixSeconds> times;
-    for (const HistoryCopy& copy : copies) times.push_back(copy.time);
-    const std::vector<bool> keep = copies_to_keep(times, now);
+    const std::vector<bool> keep = copies_to_keep_per_computer(copies, now);
     for (std::size_t i = 0; i < copies.size(); ++i) {
         if (keep[i]) continue;
         if (::unlink((folder / copies[i].name).c_str()) != 0 && errno != ENOENT) {
@@ -93,18 +110,33 @@ fs::path history_folder(const fs::path& backup_folder, std::uint32_t year) {
     return backup_folder / std::string(kHistoryFolderName) / std::to_string(year);
 }
 
-std::string history_copy_name(std::uint32_t year, UnixSeconds time) {
-    return year_prefix(year) + stamp_of(time) + std::string(kYearFileSuffix);
+std::string history_copy_name(std::uint32_t year, UnixSeconds time, std::string_view computer) {
+    std::string name = year_prefix(year) + stamp_of(time);
+    if (!computer.empty()) name += "-" + std::string(computer);
+    return name + std::string(kYearFileSuffix);
 }
 
 std::optional<UnixSeconds> history_stamp_time(std::string_view stamp) { return parse_stamp(stamp); }
 
-std::optional<UnixSeconds> history_copy_time(std::string_view name, std::uint32_t year) {
+std::optional<HistoryName> read_history_copy_name(std::string_view name, std::uint32_t year) {
     const std::string prefix = year_prefix(year);
     if (!name.starts_with(prefix) || !name.ends_with(kYearFileSuffix)) return std::nullopt;
     name.remove_prefix(prefix.size());
     name.remove_suffix(kYearFileSuffix.size());
-    return parse_stamp(name);
+    const auto time = parse_stamp(name.substr(0, kStampLength));
+    if (!time) return std::nullopt;
+    std::string_view computer = name.substr(std::min(name.size(), kStampLength));
+    if (computer.empty()) return HistoryName{*time, {}};
+    if (computer[0] != '-') return std::nullopt;
+    computer.remove_prefix(1);
+    if (!is_file_safe_computer_name(computer)) return std::nullopt;
+    return HistoryName{*time, std::string(computer)};
+}
+
+std::optional<UnixSeconds> history_copy_time(std::string_view name, std::uint32_t year) {
+    const auto read = read_history_copy_name(name, year);
+    if (!read) return std::nullopt;
+    return read->time;
 }
 
 Result<std::vector<HistoryCopy>> list_dated_files(const fs::path& folder, std::uint32_t year,
@@ -130,6 +162,9 @@ Result<std::vector<HistoryCopy>> list_dated_files(const fs::path& folder, std::u
 Result<std::vector<HistoryCopy>> list_history(const fs::path& backup_folder, std::uint32_t year) {
     auto copies = list_dated_files(history_folder(backup_folder, year), year, history_copy_time);
     if (copies.ok()) {
+        for (HistoryCopy& copy : copies.value()) {
+            copy.computer = read_history_copy_name(copy.name, year)->computer;
+        }
         std::sort(copies.value().begin(), copies.value().end(),
                   [](const HistoryCopy& a, const HistoryCopy& b) { return a.time > b.time; });
     }
@@ -137,7 +172,7 @@ Result<std::vector<HistoryCopy>> list_history(const fs::path& backup_folder, std
 }
 
 Result<bool> record_history(const fs::path& backup_folder, std::uint32_t year,
-                            std::string_view contents, UnixSeconds now) {
+                            std::string_view contents, UnixSeconds now, std::string_view computer) {
     auto copies = list_history(backup_folder, year);
     if (!copies.ok()) return Result<bool>::failure(copies.error());
     const auto newest =
@@ -148,11 +183,12 @@ Result<bool> record_history(const fs::path& backup_folder, std::uint32_t year,
         if (auto made = make_history_folder(backup_folder, year); !made.ok()) {
             return Result<bool>::failure(made.error());
         }
-        const auto written = write_new_file_atomically(
-            history_folder(backup_folder, year) / history_copy_name(year, now), contents);
+        const std::string name = history_copy_name(year, now, computer);
+        const auto written =
+            write_new_file_atomically(history_folder(backup_folder, year) / name, contents);
         if (!written.ok()) return Result<bool>::failure(written.error());
         // A copy of this very second is there already: it stands for this one.
-        if (written.value()) copies.value().push_back({history_copy_name(year, now), now, 0});
+        if (written.value()) copies.value().push_back({name, now, 0, false, std::string(computer)});
     }
     if (auto thinned = remove_thinned(history_folder(backup_folder, year), copies.value(), now);
         !thinned.ok()) {
@@ -162,13 +198,14 @@ Result<bool> record_history(const fs::path& backup_folder, std::uint32_t year,
 }
 
 Result<std::string> keep_in_history(const fs::path& backup_folder, std::uint32_t year,
-                                    std::string_view contents, UnixSeconds now) {
+                                    std::string_view contents, UnixSeconds now,
+                                    std::string_view computer) {
     if (auto made = make_history_folder(backup_folder, year); !made.ok()) {
         return Result<std::string>::failure(made.error());
     }
     // Within one minute of seconds there is always a free name.
     for (UnixSeconds time = now; time < now + 60; ++time) {
-        const std::string name = history_copy_name(year, time);
+        const std::string name = history_copy_name(year, time, computer);
         const auto written =
             write_new_file_atomically(history_folder(backup_folder, year) / name, contents);
         if (!written.ok()) return Result<std::string>::failure(written.error());

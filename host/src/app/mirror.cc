@@ -3,8 +3,11 @@
 #include <optional>
 
 #include "app/atomic_write.hh"
+#include "app/computer_name.hh"
 #include "app/history.hh"
+#include "app/last_mirrored.hh"
 #include "app/paths.hh"
+#include "app/shared_backup.hh"
 
 namespace slantfors {
 namespace {
@@ -46,6 +49,18 @@ BackupReport copy_into(const BackupLocation& location, const std::filesystem::pa
     return {BackupReport::Outcome::written, {}};
 }
 
+// The copy in place is what another computer sharing the folder last saved: the
+// history keeps it, or it is not replaced at all.
+BackupReport replace_year_copy(const BackupLocation& location, const std::filesystem::path& folder,
+                               std::uint32_t year, std::string_view contents) {
+    if (auto kept = keep_others_backup_copy(folder, year, contents, unix_now()); !kept.ok()) {
+        return failed("den andra datorns kopia kunde inte sparas i historiken: " + kept.error());
+    }
+    BackupReport report = copy_into(location, folder, year_file_name(year), contents);
+    if (report.outcome == BackupReport::Outcome::written) note_mirrored(folder, year, contents);
+    return report;
+}
+
 }  // namespace
 
 BackupReport mirror_into_backup(const BackupLocation& location, std::string_view file_name,
@@ -59,13 +74,21 @@ BackupReport mirror_year_into_backup(const BackupLocation& location, std::uint32
                                      std::string_view contents) {
     const Destination destination = open_destination(location);
     if (!destination.folder) return destination.why;
-    BackupReport report = copy_into(location, *destination.folder, year_file_name(year), contents);
+    BackupReport report = replace_year_copy(location, *destination.folder, year, contents);
     if (report.outcome != BackupReport::Outcome::written) return report;
-    if (auto recorded = record_history(*destination.folder, year, contents, unix_now());
+    const std::string computer = file_safe_computer_name(computer_name());
+    if (auto recorded = record_history(*destination.folder, year, contents, unix_now(), computer);
         !recorded.ok()) {
         return failed("historiken kunde inte skrivas: " + recorded.error());
     }
     return report;
+}
+
+BackupReport mirror_year_copy(const BackupLocation& location, std::uint32_t year,
+                              std::string_view contents) {
+    const Destination destination = open_destination(location);
+    if (!destination.folder) return destination.why;
+    return replace_year_copy(location, *destination.folder, year, contents);
 }
 
 }  // namespace slantfors

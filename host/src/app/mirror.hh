@@ -25,8 +25,15 @@ struct BackupReport {
 BackupReport mirror_into_backup(const BackupLocation& location, std::string_view file_name,
                                 std::string_view contents);
 
-// A year file's backup copy, and then its dated copy in the backup history.
+// A year file's backup copy, and then its dated copy in the backup history, named
+// for this computer. A backup copy that another computer wrote is kept in the
+// history before it is replaced.
 BackupReport mirror_year_into_backup(const BackupLocation& location, std::uint32_t year,
                                      std::string_view contents);
+
+// The year file's backup copy alone, another computer's copy kept as above: for
+// a restore of a version, which keeps its own dated copy.
+BackupReport mirror_year_copy(const BackupLocation& location, std::uint32_t year,
+                              std::string_view contents);
 
 }  // namespace slantfors

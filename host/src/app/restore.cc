@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -19,6 +21,14 @@ namespace slantfors {
 namespace {
 
 using Count = Result<std::uint32_t>;
+
+// What sync engines put into the name of the copy they make when two computers
+// changed one file: "slantfors-2026.sync-conflict-20261217-101500-ABCDEFG.json",
+// "slantfors-2026 (conflicted copy 2026-12-17 101500).json",
+// "slantfors-2026 (Anna's conflicted copy 2026-12-17).json",
+// "slantfors-2026_conflict-20261217-101500.json".
+constexpr std::array<std::string_view, 3> kConflictMarks{".sync-conflict-", "conflicted copy",
+                                                         "_conflict-"};
 
 // Every copy is written beside its destination first; only when all of them
 // are, are they put in place, all or none even across a crash: a restore that
@@ -57,7 +67,13 @@ Count copy_restorable_entries(DIR* listing, const fs::path& from, const fs::path
 bool is_restorable_name(std::string_view name) {
     // Both ends are ASCII, so comparing bytes judges a name that is not UTF-8
     // exactly as reading it as text would.
-    return name.starts_with(kYearFilePrefix) && name.ends_with(kYearFileSuffix);
+    return name.starts_with(kYearFilePrefix) && name.ends_with(kYearFileSuffix) &&
+           !is_conflict_copy_name(name);
+}
+
+bool is_conflict_copy_name(std::string_view name) {
+    return std::any_of(kConflictMarks.begin(), kConflictMarks.end(),
+                       [&](std::string_view mark) { return name.find(mark) != name.npos; });
 }
 
 Result<std::uint32_t> restore_from_backup(std::string_view backup_path,

@@ -12,8 +12,13 @@ namespace slantfors {
 inline constexpr std::string_view kBackupNotFoundText = "Backup-mapp hittades inte";
 
 // A name of the shape "slantfors-….json": every year file, and any hand-made copy
-// of that shape. Judged by the name alone.
+// of that shape, but never a sync engine's conflict copy. Judged by the name alone.
 bool is_restorable_name(std::string_view name);
+
+// A copy a sync engine made of a file two computers changed at once. Restored
+// under its own name it would sit beside the year file as a year of its own
+// shape; which of the two holds what the user wants is the user's choice.
+bool is_conflict_copy_name(std::string_view name);
 
 // Copies every restorable entry of "<backup_path>/Slantfors Backup" into the data
 // folder under its own name and answers how many were copied. All or nothing: the

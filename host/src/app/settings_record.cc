@@ -36,6 +36,10 @@ std::optional<SettingsRecord> read_settings_record(std::string_view text) {
         if (!backup_path->is_string()) return std::nullopt;
         record.backup_path = backup_path->get<std::string>();
     }
+    const auto computer_name = document->find("computer_name");
+    if (computer_name != document->end() && computer_name->is_string()) {
+        record.computer_name = computer_name->get<std::string>();
+    }
     return record;
 }
 

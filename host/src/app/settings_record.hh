@@ -1,5 +1,6 @@
 #pragma once
-// The host reads the settings record for one thing only: the backup folder.
+// The host reads the settings record for the backup folder, and for the name
+// this computer signs its backup copies with.
 
 #include <optional>
 #include <string>
@@ -9,6 +10,9 @@ namespace slantfors {
 
 struct SettingsRecord {
     std::optional<std::string> backup_path;  // absent or null: no backup folder named
+    // Absent, or not text: the system's host name is used. A name of the wrong
+    // kind never stops the backup, so it does not make the record unreadable.
+    std::optional<std::string> computer_name;
 };
 
 // Nothing when the text is unreadable as a record: not a JSON object, `backup_path`

@@ -7,10 +7,12 @@
 
 #include "app/atomic_write.hh"
 #include "app/backup_location.hh"
+#include "app/computer_name.hh"
 #include "app/file_io.hh"
 #include "app/kept_copies.hh"
 #include "app/mirror.hh"
 #include "app/paths.hh"
+#include "app/shared_backup.hh"
 
 namespace fs = std::filesystem;
 
@@ -40,6 +42,13 @@ Result<fs::path> version_path(std::uint32_t year, std::string_view name) {
         return Result<fs::path>::failure(std::string(kNoSuchVersionText));
     }
     return Result<fs::path>::success(path);
+}
+
+// The year file is this computer's, unless its text names the computer that
+// wrote it.
+std::string writer_of_year_file(std::string_view bytes) {
+    std::string named = writer_named_in(bytes);
+    return named.empty() ? file_safe_computer_name(computer_name()) : named;
 }
 
 }  // namespace
@@ -77,14 +86,15 @@ Result<std::optional<std::string>> restore_year_version(std::uint32_t year, std:
         // Kept byte for byte, readable or not: it is what the user had.
         const auto current = read_regular_file(year_file);
         if (!current.ok()) return Restored::failure(current.error());
-        const auto kept_name = keep_in_history(backup, year, current.value().bytes, unix_now());
+        const auto kept_name = keep_in_history(backup, year, current.value().bytes, unix_now(),
+                                               writer_of_year_file(current.value().bytes));
         if (!kept_name.ok()) return Restored::failure(kept_name.error());
         kept = kept_name.value();
     }
     if (auto written = write_file_atomically(year_file, version.value()); !written.ok()) {
         return Restored::failure(written.error());
     }
-    mirror_into_backup(backup_location_on_disk(), year_file_name(year), version.value());
+    mirror_year_copy(backup_location_on_disk(), year, version.value());
     // Putting back a kept copy answers the question it stood for.
     if (is_kept_copy(name, year)) settle_kept_copies(year);
     return Restored::success(kept);

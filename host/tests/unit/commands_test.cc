@@ -26,6 +26,7 @@ TEST(CommandTable, KnowsExactlyItsCommands) {
         {"set_aside_settings_file", true},
         {"load_backup_copy", true},
         {"backup_status", true},
+        {"computer_name", true},
         {"recreate_backup_folder", true},
         {"list_year_versions", true},
         {"load_year_version", true},
@@ -237,6 +238,29 @@ TEST_F(CommandsTest, SavesAnswerHowTheBackupCopyWent) {
         ASSERT_TRUE(data_saved.ok) << data_saved.error;
         EXPECT_EQ(data_saved.value, c.backup) << c.settings;
     }
+}
+
+// What the page shows of computers sharing the backup folder.
+TEST_F(CommandsTest, ComputerNamesTravelAsThePageReadsThem) {
+    const json settings{{"backup_path", elsewhere().string()}, {"computer_name", "Köksdatorn"}};
+    ASSERT_TRUE(run_command("save_settings", {{"settings", settings.dump()}}).ok);
+    const auto named = run_command("computer_name", json::object());
+    ASSERT_TRUE(named.ok) << named.error;
+    EXPECT_EQ(named.value, json::parse(R"({"name":"Köksdatorn"})"));
+
+    const fs::path history = elsewhere() / "Slantfors Backup" / "Historik" / "2026";
+    fs::create_directories(history);
+    write_bytes(history / "slantfors-2026-20261216-115229-Vardagsrummet.json", "{}");
+    write_bytes(history / "slantfors-2026-20261215-115229.json", "{}");
+    const auto versions = run_command("list_year_versions", {{"year", 2026}});
+    ASSERT_TRUE(versions.ok) << versions.error;
+    ASSERT_EQ(versions.value.size(), 2u);
+    EXPECT_EQ(versions.value[0]["computer"], "Vardagsrummet");
+    EXPECT_FALSE(versions.value[1].contains("computer")) << "a name without a computer part";
+
+    const auto status = run_command("backup_status", json::object());
+    ASSERT_TRUE(status.ok) << status.error;
+    EXPECT_EQ(status.value["shared"], true);
 }
 
 TEST_F(CommandsTest, SetAsideAnswersThePathsOrNull) {

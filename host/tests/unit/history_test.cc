@@ -52,6 +52,37 @@ TEST(HistoryCopyName, ReadsBackOnlyItsOwnShape) {
     }
 }
 
+TEST(HistoryCopyName, ComputerPartIsReadWhenThere) {
+    const struct {
+        std::string name;
+        std::optional<std::string> computer;  // nothing: not a copy's name
+        const char* why;
+    } cases[] = {
+        {"slantfors-2026-20261216-115229.json", "", "a name from before computers were named"},
+        {"slantfors-2026-20261216-115229-anna.json", "anna", "a computer"},
+        {"slantfors-2026-20261216-115229-Annas-dator-2.json", "Annas-dator-2", "dashes and digits"},
+        {"slantfors-2026-20261216-115229-" + std::string(32, 'x') + ".json", std::string(32, 'x'),
+         "the longest name"},
+        {"slantfors-2026-20261216-115229-" + std::string(33, 'x') + ".json", std::nullopt,
+         "longer than any name made"},
+        {"slantfors-2026-20261216-115229-.json", std::nullopt, "a dash and no name"},
+        {"slantfors-2026-20261216-115229anna.json", std::nullopt, "no dash"},
+        {"slantfors-2026-20261216-115229-an na.json", std::nullopt, "a space"},
+        {"slantfors-2026-20261216-115229-a/../b.json", std::nullopt, "a path"},
+        {"slantfors-2026-20261216-115229-\xC3\x85sa.json", std::nullopt, "not file-safe"},
+        {"slantfors-2026-20261216-11522-anna.json", std::nullopt, "a digit less"},
+    };
+    for (const auto& c : cases) {
+        const auto read = read_history_copy_name(c.name, 2026);
+        ASSERT_EQ(read.has_value(), c.computer.has_value()) << c.why;
+        EXPECT_EQ(history_copy_time(c.name, 2026).has_value(), c.computer.has_value()) << c.why;
+        if (!read) continue;
+        EXPECT_EQ(read->time, kNow) << c.why;
+        EXPECT_EQ(read->computer, *c.computer) << c.why;
+        EXPECT_EQ(history_copy_name(2026, kNow, read->computer), c.name) << c.why;
+    }
+}
+
 TEST_F(HistoryTest, OneCopyPerTenMinutesOfEditing) {
     const struct {
         UnixSeconds at;

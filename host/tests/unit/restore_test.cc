@@ -57,6 +57,11 @@ TEST(RestorableName, JudgedByPrefixAndSuffix) {
         {"slantfors-", false, "no suffix"},
         {".json", false, "no prefix"},
         {"", false, "empty"},
+        {"slantfors-2026.sync-conflict-20261217-101500-ABCDEFG.json", false,
+         "a conflict copy of one sync engine"},
+        {"slantfors-2026 (conflicted copy 2026-12-17 101500).json", false, "of another"},
+        {"slantfors-2026 (Anna's conflicted copy 2026-12-17).json", false, "named for a person"},
+        {"slantfors-2026_conflict-20261217-101500.json", false, "and of a third"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(is_restorable_name(c.name), c.restorable) << c.why;
@@ -141,6 +146,22 @@ TEST_F(RestoreTest, OddNameOfTheRightShapeIsRestored) {
     ASSERT_TRUE(restored.ok());
     EXPECT_EQ(restored.value(), 1u);
     EXPECT_EQ(read_bytes(data("slantfors-copy.json")), "hand-made");
+}
+
+// A backup folder a sync engine keeps in step holds its conflict copies beside
+// the year file; the year file alone comes back.
+TEST_F(RestoreTest, ConflictCopiesOfASyncEngineAreLeft) {
+    write_bytes(backup() / "slantfors-2026.json", "the year");
+    for (const char* conflict : {"slantfors-2026.sync-conflict-20261217-101500-ABCDEFG.json",
+                                 "slantfors-2026 (conflicted copy 2026-12-17 101500).json",
+                                 "slantfors-2026 (Anna's conflicted copy 2026-12-17).json"}) {
+        write_bytes(backup() / conflict, "the other computer's");
+    }
+    const auto restored = restore_from_backup(elsewhere().string());
+    ASSERT_TRUE(restored.ok()) << restored.error();
+    EXPECT_EQ(restored.value(), 1u);
+    EXPECT_EQ(names_in(expected_data_folder()), std::vector<std::string>{"slantfors-2026.json"});
+    EXPECT_EQ(read_bytes(data("slantfors-2026.json")), "the year");
 }
 
 TEST_F(RestoreTest, CopyKeepsThePermissionBits) {

@@ -57,5 +57,26 @@ TEST(SettingsRecord, ReadingRules) {
     }
 }
 
+TEST(SettingsRecord, ComputerNameNeverStopsTheBackup) {
+    const struct {
+        const char* text;
+        std::optional<std::string> computer_name;
+        const char* why;
+    } cases[] = {
+        {R"({"backup_path":"/b","computer_name":"Köksdatorn"})", "Köksdatorn", "named"},
+        {R"({"backup_path":"/b"})", std::nullopt, "absent"},
+        {R"({"backup_path":"/b","computer_name":""})", "", "empty: the reader's to judge"},
+        {R"({"backup_path":"/b","computer_name":null})", std::nullopt, "null"},
+        {R"({"backup_path":"/b","computer_name":42})", std::nullopt, "a number"},
+        {R"({"backup_path":"/b","computer_name":["x"]})", std::nullopt, "a list"},
+    };
+    for (const auto& c : cases) {
+        const auto record = read_settings_record(c.text);
+        ASSERT_TRUE(record.has_value()) << c.why;
+        EXPECT_EQ(record->backup_path, "/b") << c.why;
+        EXPECT_EQ(record->computer_name, c.computer_name) << c.why;
+    }
+}
+
 }  // namespace
 }  // namespace slantfors

@@ -122,8 +122,9 @@ TEST_F(StaleTemporariesTest, AtStartCleansTheDataFolderAndOldOnesInTheBackup) {
         write_bytes(folder / ".slantfors-2025.json.tmp-new222", "being written");
     }
     remove_stale_temporaries_at_start(now);
-    EXPECT_EQ(names_in(data), (std::vector<std::string>{".backup-drive.json", "settings.json",
-                                                        "slantfors-2025.json"}));
+    EXPECT_EQ(names_in(data),
+              (std::vector<std::string>{".backup-drive.json", ".backup-mirrored.json",
+                                        "settings.json", "slantfors-2025.json"}));
     EXPECT_EQ(names_in(backup),
               (std::vector<std::string>{".slantfors-2025.json.tmp-new222", "Historik",
                                         "settings.json", "slantfors-2025.json"}));

@@ -1,0 +1,138 @@
+#include "app/shared_backup.hh"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "app/computer_name.hh"
+#include "app/file_io.hh"
+#include "app/folder_listing.hh"
+#include "app/last_mirrored.hh"
+#include "app/paths.hh"
+
+namespace fs = std::filesystem;
+
+namespace slantfors {
+namespace {
+
+using nlohmann::json;
+
+// When the copy's bytes were written, as far as its file tells. A clock that
+// ran ahead on the other computer must not date it after now, where it would
+// count as the newest copy for the spacing of the history.
+UnixSeconds written_at(const fs::path& file, UnixSeconds now) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 || info.st_mtime <= 0) return now;
+    return std::min<UnixSeconds>(info.st_mtime, now);
+}
+
+// Only copies of the same size are read: most differ in size.
+Result<bool> history_holds(const fs::path& backup_folder, std::uint32_t year,
+                           std::string_view bytes) {
+    const auto copies = list_history(backup_folder, year);
+    if (!copies.ok()) return Result<bool>::failure(copies.error());
+    for (const HistoryCopy& copy : copies.value()) {
+        if (copy.size != bytes.size()) continue;
+        const auto held = read_regular_file(history_folder(backup_folder, year) / copy.name);
+        if (held.ok() && held.value().bytes == bytes) return Result<bool>::success(true);
+    }
+    return Result<bool>::success(false);
+}
+
+// "2026" as the year it names, with no sign, no leading zero and nothing after,
+// as year_file_name and the history's folders write it; nothing for any other text.
+std::optional<std::uint32_t> year_named(std::string_view digits) {
+    std::uint32_t year = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), year);
+    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    if (std::to_string(year) != digits) return std::nullopt;
+    return year;
+}
+
+// A copy in the history named for a computer other than `this_computer`.
+bool history_names_another(const fs::path& backup_folder, std::string_view this_computer) {
+    FolderListing years(backup_folder / std::string(kHistoryFolderName));
+    if (years.get() == nullptr) return false;
+    while (const dirent* entry = ::readdir(years.get())) {
+        const auto year = year_named(entry->d_name);
+        if (!year) continue;
+        const auto copies = list_history(backup_folder, *year);
+        if (!copies.ok()) continue;
+        for (const HistoryCopy& copy : copies.value()) {
+            if (!copy.computer.empty() && copy.computer != this_computer) return true;
+        }
+    }
+    return false;
+}
+
+// The year of a backup copy's name, "slantfors-2026.json"; nothing for others.
+std::optional<std::uint32_t> year_of_copy(std::string_view name) {
+    if (!name.starts_with(kYearFilePrefix) || !name.ends_with(kYearFileSuffix)) return std::nullopt;
+    name.remove_prefix(kYearFilePrefix.size());
+    name.remove_suffix(kYearFileSuffix.size());
+    return year_named(name);
+}
+
+// A year's backup copy that is not what this computer last wrote there. A year
+// this computer never wrote says nothing: it may be its own from before the
+// record was kept.
+bool copy_written_by_another(const fs::path& backup_folder, std::uint32_t year) {
+    const auto recorded = last_mirrored(backup_folder, year);
+    if (!recorded) return false;
+    const auto copy = read_regular_file(backup_folder / year_file_name(year));
+    return copy.ok() && fingerprint_of(copy.value().bytes) != *recorded;
+}
+
+bool backup_copy_of_another(const fs::path& backup_folder) {
+    FolderListing listing(backup_folder);
+    if (listing.get() == nullptr) return false;
+    while (const dirent* entry = ::readdir(listing.get())) {
+        const auto year = year_of_copy(entry->d_name);
+        if (year && copy_written_by_another(backup_folder, *year)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string writer_named_in(std::string_view year_text) {
+    const json document = json::parse(year_text, nullptr, /*allow_exceptions=*/false);
+    if (!document.is_object()) return {};
+    const auto revision = document.find("revision");
+    if (revision == document.end() || !revision->is_object()) return {};
+    const auto computer = revision->find("computer");
+    if (computer == revision->end() || !computer->is_string() || computer->empty()) return {};
+    return file_safe_computer_name(computer->get<std::string>());
+}
+
+Status keep_others_backup_copy(const fs::path& backup_folder, std::uint32_t year,
+                               std::string_view replacement, UnixSeconds now) {
+    const fs::path copy = backup_folder / year_file_name(year);
+    // Nothing there, or no file (a FIFO, a folder): no one's work to keep, and
+    // the copy's own write says what is wrong.
+    struct stat info {};
+    if (::stat(copy.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return ok_status();
+    const auto file = read_regular_file(copy);
+    if (!file.ok()) return Status::failure(file.error());
+    const std::string& bytes = file.value().bytes;
+    if (bytes == replacement || last_mirrored(backup_folder, year) == fingerprint_of(bytes)) {
+        return ok_status();
+    }
+    const auto held = history_holds(backup_folder, year, bytes);
+    if (!held.ok()) return Status::failure(held.error());
+    if (held.value()) return ok_status();
+    const auto kept =
+        keep_in_history(backup_folder, year, bytes, written_at(copy, now), writer_named_in(bytes));
+    if (!kept.ok()) return Status::failure(kept.error());
+    return ok_status();
+}
+
+bool is_backup_folder_shared(const fs::path& backup_folder, std::string_view this_computer) {
+    return history_names_another(backup_folder, this_computer) ||
+           backup_copy_of_another(backup_folder);
+}
+
+}  // namespace slantfors
