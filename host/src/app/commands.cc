@@ -330,6 +330,18 @@ CommandOutcome run_settle_conflict_copy(const Arguments& args) {
     return answered({{"movedTo", moved.value().string()}});
 }
 
+CommandOutcome run_keep_year_version(const Arguments& args) {
+    const auto year = args.year();
+    if (!year.ok()) return refused(year.error());
+    const auto data = args.text("data");
+    if (!data.ok()) return refused(data.error());
+    if (data.value().size() > kLargestYearBytes) return refused("year too large");
+    const auto kept =
+        keep_losing_year(year.value(), data.value(), backup_location_on_disk(), unix_now());
+    if (!kept.ok()) return refused(kept.error());
+    return answered({{"name", kept.value()}});
+}
+
 CommandOutcome run_keep_revision(const Arguments& args) {
     const auto year = args.year();
     if (!year.ok()) return refused(year.error());
@@ -401,6 +413,7 @@ constexpr std::array kCommands{
     Command{"read_year_arrival", run_read_year_arrival},
     Command{"list_conflict_copies", run_list_conflict_copies},
     Command{"settle_conflict_copy", run_settle_conflict_copy},
+    Command{"keep_year_version", run_keep_year_version},
     Command{"keep_revision", run_keep_revision},
     Command{"load_revision", run_load_revision},
     Command{"list_revisions", run_list_revisions},

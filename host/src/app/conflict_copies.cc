@@ -8,6 +8,7 @@
 #include "app/history.hh"
 #include "app/no_replace.hh"
 #include "app/paths.hh"
+#include "app/shared_backup.hh"
 
 namespace fs = std::filesystem;
 
@@ -68,6 +69,26 @@ Result<fs::path> settle_conflict_copy(const fs::path& year_folder, std::string_v
     });
     if (placed.ok()) placed.value().concat(kYearFileSuffix);
     return placed;
+}
+
+Result<std::string> keep_losing_year(std::uint32_t year, std::string_view text,
+                                     const BackupLocation& location, UnixSeconds now) {
+    const std::string computer = writer_named_in(text);
+    if (location.kind == BackupLocation::Kind::named) {
+        if (auto backup = open_backup_folder(location.backup_path); backup.ok()) {
+            return keep_in_history(backup.value(), year, text, now, computer);
+        }
+    }
+    const fs::path folder = data_dir() / kLocalCopiesFolderName / std::to_string(year);
+    create_folders(folder);
+    const std::string name = history_copy_name(year, now, computer);
+    const std::string base = name.substr(0, name.size() - kYearFileSuffix.size());
+    auto placed = place_under_new_name(folder, base, [&](const fs::path& to) {
+        return write_new_file_atomically(fs::path(to).concat(kYearFileSuffix), text);
+    });
+    if (!placed.ok()) return Result<std::string>::failure(placed.error());
+    return Result<std::string>::success(placed.value().filename().string() +
+                                        std::string(kYearFileSuffix));
 }
 
 }  // namespace slantfors

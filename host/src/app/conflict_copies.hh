@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/backup_location.hh"
+#include "app/history.hh"
 #include "app/result.hh"
 #include "app/sync_names.hh"
 
@@ -34,5 +35,12 @@ std::vector<ConflictCopy> list_conflict_copies(const std::filesystem::path& year
 Result<std::filesystem::path> settle_conflict_copy(const std::filesystem::path& year_folder,
                                                    std::string_view name,
                                                    const BackupLocation& location);
+
+// A merge's losing side, the whole year as that computer saved it, kept as a
+// dated version named for it: in the backup history, or with no backup folder
+// to take it, in "Konfliktkopior/<year>" of the local data folder. Answers the
+// file's name.
+Result<std::string> keep_losing_year(std::uint32_t year, std::string_view text,
+                                     const BackupLocation& location, UnixSeconds now);
 
 }  // namespace slantfors

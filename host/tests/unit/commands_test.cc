@@ -39,6 +39,7 @@ TEST(CommandTable, KnowsExactlyItsCommands) {
         {"read_year_arrival", true},
         {"list_conflict_copies", true},
         {"settle_conflict_copy", true},
+        {"keep_year_version", true},
         {"keep_revision", true},
         {"load_revision", true},
         {"list_revisions", true},

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/conflict_copies.hh"
+#include "app/history.hh"
 #include "app/paths.hh"
 #include "app/revision_store.hh"
 #include "app/storage.hh"
@@ -110,6 +111,24 @@ TEST_F(YearSyncTest, AMergedConflictCopyMovesIntoTheHistoryAndIsNeverLost) {
 
     EXPECT_FALSE(settle_conflict_copy(folder(), "slantfors-2026.json", backup).ok());
     EXPECT_EQ(read_bytes(folder() / "slantfors-2026.json"), "ours");
+}
+
+TEST_F(YearSyncTest, TheLosingSideOfAMergeIsKeptWholeAndNamedForItsComputer) {
+    const std::string losing = R"({"year":2026,"revision":{"computer":"Köksdatorn"}})";
+    const UnixSeconds now = 1797421949;  // 2026-12-16 11:52:29 UTC
+    BackupLocation backup{BackupLocation::Kind::named, elsewhere().string()};
+    const auto kept = keep_losing_year(2026, losing, backup, now);
+    ASSERT_TRUE(kept.ok()) << kept.error();
+    EXPECT_EQ(kept.value(), "slantfors-2026-20261216-115229-Koksdatorn.json");
+    const fs::path history = elsewhere() / "Slantfors Backup" / "Historik" / "2026";
+    EXPECT_EQ(read_bytes(history / kept.value()), losing);
+
+    const auto local = keep_losing_year(2026, losing, BackupLocation{}, now);
+    ASSERT_TRUE(local.ok()) << local.error();
+    EXPECT_EQ(read_bytes(data_dir() / "Konfliktkopior" / "2026" / local.value()), losing);
+    const auto again = keep_losing_year(2026, "{}", BackupLocation{}, now);
+    ASSERT_TRUE(again.ok());
+    EXPECT_NE(again.value(), local.value()) << "a second one never replaces the first";
 }
 
 }  // namespace
