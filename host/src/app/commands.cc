@@ -17,6 +17,8 @@
 #include "app/restore.hh"
 #include "app/set_aside.hh"
 #include "app/storage.hh"
+#include "app/year_folder.hh"
+#include "app/year_folder_move.hh"
 #include "app/year_versions.hh"
 
 namespace slantfors {
@@ -158,6 +160,9 @@ CommandOutcome run_restore_from_backup(const Arguments& args) {
 CommandOutcome run_set_aside_year_file(const Arguments& args) {
     const auto year = args.year();
     if (!year.ok()) return refused(year.error());
+    // A year folder that is not there holds nothing to set aside, and its
+    // backup copy is then no last good version to keep.
+    if (const auto folder = year_dir(); !folder.ok()) return refused(folder.error());
     const auto now = std::chrono::system_clock::now();
     const auto kept = keep_backup_copy(year.value(), now);
     const auto set_aside = set_aside_year_file(year.value(), now);
@@ -265,6 +270,23 @@ CommandOutcome run_take_pending_change(const Arguments&) {
     return answered({{"year", held->year}, {"data", held->data}});
 }
 
+// Copies only: the page names the new folder in the settings once every copy
+// is checked, so a failure anywhere switches nothing.
+CommandOutcome run_move_year_folder(const Arguments& args) {
+    const auto to = args.text("to");
+    if (!to.ok()) return refused(to.error());
+    const auto copied = copy_years_to_folder(to.value());
+    if (!copied.ok()) return refused(copied.error());
+    return answered({{"years", copied.value().years}, {"from", copied.value().from.string()}});
+}
+
+CommandOutcome run_year_folder_status(const Arguments&) {
+    const YearFolderStatus status = year_folder_status();
+    return answered({{"folder", status.folder},
+                     {"named", status.named},
+                     {"problem", optional_json(status.problem)}});
+}
+
 struct Command {
     std::string_view name;
     CommandOutcome (*run)(const Arguments&);
@@ -290,6 +312,8 @@ constexpr std::array kCommands{
     Command{"hold_pending_change", run_hold_pending_change},
     Command{"drop_pending_change", run_drop_pending_change},
     Command{"take_pending_change", run_take_pending_change},
+    Command{"year_folder_status", run_year_folder_status},
+    Command{"move_year_folder", run_move_year_folder},
 };
 
 const Command* find_command(std::string_view name) {

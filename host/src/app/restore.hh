@@ -15,7 +15,7 @@ inline constexpr std::string_view kBackupNotFoundText = "Backup-mapp hittades in
 // of that shape. Judged by the name alone.
 bool is_restorable_name(std::string_view name);
 
-// Copies every restorable entry of "<backup_path>/Slantfors Backup" into the data
+// Copies every restorable entry of "<backup_path>/Slantfors Backup" into the year
 // folder under its own name and answers how many were copied. All or nothing: the
 // first failure is the answer, and no year file of the data folder has changed;
 // a crash half-way is ended at the next start (finish_interrupted_restore).

@@ -1,5 +1,6 @@
 #pragma once
-// The host reads the settings record for one thing only: the backup folder.
+// The host reads the settings record for the folders it names: the backup folder
+// and the folder the year files live in.
 
 #include <optional>
 #include <string>
@@ -9,12 +10,13 @@ namespace slantfors {
 
 struct SettingsRecord {
     std::optional<std::string> backup_path;  // absent or null: no backup folder named
+    std::optional<std::string> year_path;    // absent, null or empty: the data folder
 };
 
 // Nothing when the text is unreadable as a record: not a JSON object, `backup_path`
-// neither text nor null, or a member given twice. Every other member, `theme`
-// included, is the page's business: a record that lacks one still names its
-// backup folder, so the copies keep coming.
+// or `year_path` neither text nor null, or a member given twice. Every other
+// member, `theme` included, is the page's business: a record that lacks one
+// still names its backup folder, so the copies keep coming.
 std::optional<SettingsRecord> read_settings_record(std::string_view text);
 
 }  // namespace slantfors
