@@ -78,6 +78,7 @@ describe('module layers', () => {
         'next-year',
         'save-scheduler',
         'status-hub',
+        'undo-history',
         'year-document',
         'year-set-aside',
       ],
@@ -107,7 +108,8 @@ describe('module layers', () => {
     ['printout', ['calculator', 'dom', 'summary-bar']],
     ['print-export', ['dom', 'keymap', 'printout', 'store', 'view-state']],
     ['dialogs', ['keymap']],
-    ['settings', ['calculator', 'dialogs', 'dom', 'store']],
+    ['year-folder', ['dom', 'store']],
+    ['settings', ['calculator', 'dialogs', 'dom', 'store', 'year-folder']],
     ['new-year', ['calculator', 'dialogs', 'dom', 'store']],
     [
       'search',
