@@ -32,6 +32,10 @@ YearFolder year_folder_of(std::string_view settings_text);
 // a folder chosen a moment ago takes effect with the next load or save.
 YearFolder year_folder_on_disk();
 
+// Every text about the folder itself begins with "årsmappen ": the page tells
+// by it a folder out of reach, whose year is not damaged, from a year file
+// that cannot be read.
+
 // "årsmappen /media/sync finns inte"
 std::string missing_year_folder_text(std::string_view year_path);
 
