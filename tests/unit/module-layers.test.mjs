@@ -91,6 +91,7 @@ describe('module layers', () => {
         'revision-head',
         'save-scheduler',
         'status-hub',
+        'undo-history',
         'year-document',
         'year-set-aside',
       ],
@@ -135,7 +136,8 @@ describe('module layers', () => {
     ['printout', ['calculator', 'dom', 'summary-bar']],
     ['print-export', ['dom', 'keymap', 'printout', 'store', 'view-state']],
     ['dialogs', ['keymap']],
-    ['settings', ['calculator', 'dialogs', 'dom', 'store']],
+    ['year-folder', ['dom', 'store']],
+    ['settings', ['calculator', 'dialogs', 'dom', 'store', 'year-folder']],
     ['new-year', ['calculator', 'dialogs', 'dom', 'store']],
     ['conflict-panel', ['calculator', 'dialogs', 'dom', 'store']],
     [

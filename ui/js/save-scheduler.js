@@ -20,7 +20,12 @@ import { errorText, hostTakesCommands, invokeHost, listenToHost } from './host-a
 import { keepRevision, revisionForSave } from './revision-head.js';
 import { reportStatus } from './status-hub.js';
 import { liveDocument, noteYearWritten } from './year-document.js';
-import { describeSetAside, mustSetAside, setAsideYearFile } from './year-set-aside.js';
+import {
+  describeSetAside,
+  mustSetAside,
+  setAsideYearFile,
+  unreadReason,
+} from './year-set-aside.js';
 
 const SAVE_DELAY_MS = 500;
 const SAVE_MAX_WAIT_MS = 2000;
@@ -182,6 +187,8 @@ async function writeYear(year) {
   const text = writeYearText({ ...liveDocument(), revision });
   const count = changeCount;
   try {
+    const unread = unreadReason(year);
+    if (unread !== null) throw new Error(unread);
     if (mustSetAside(year)) {
       const result = await setAsideYearFile(year);
       if (result.error !== undefined) throw new Error(describeSetAside(result));

@@ -24,6 +24,7 @@ import {
 import { formatKr, isRecord } from './calculator.js';
 import { hideDialog, showDialog } from './dialogs.js';
 import { byId, renewed } from './dom.js';
+import { setupYearFolderRow } from './year-folder.js';
 
 const PICK_BACKUP_TITLE = 'Välj backup-plats';
 const SETTINGS_UNREADABLE =
@@ -155,6 +156,7 @@ export function openSettingsPanel(onThemeChange, onRestored) {
   }
 
   renewed('settings-change-path')?.addEventListener('click', () => changeBackupPath(pathText));
+  setupYearFolderRow({ getSettings, saveSettings }, onRestored);
   renewed('settings-close-btn')?.addEventListener('click', () => hideDialog(overlay));
   for (const id of ['theme-light', 'theme-dark']) {
     const radio = renewed(id);

@@ -15,18 +15,26 @@ import {
   uncountedCells,
 } from './calculator.js';
 import { SAVE_NONE, change, changeAndWrite } from './change-gateway.js';
-import { invokeHost } from './host-adapter.js';
+import { errorText, invokeHost } from './host-adapter.js';
 import { nextYearFrom, savingsLeft } from './next-year.js';
 import { forgetPendingChanges } from './save-scheduler.js';
 import { adoptLoadedRevision, headRevision, keepRevision } from './revision-head.js';
 import { reportStatus } from './status-hub.js';
+import { clearUndoHistory } from './undo-history.js';
 import {
   getData,
   isShownYearUnstored,
   liveDocument,
   setShownYearUnstored,
 } from './year-document.js';
-import { describeSetAside, guardYear, releaseYear, setAsideYearFile } from './year-set-aside.js';
+import {
+  describeSetAside,
+  guardYear,
+  holdUnread,
+  isYearFolderProblem,
+  releaseYear,
+  setAsideYearFile,
+} from './year-set-aside.js';
 
 const LOAD_ERROR = 'Kunde inte ladda data:';
 
@@ -77,11 +85,38 @@ export async function loadData(year) {
     // Guard the year before any await: a save may run while we wait.
     guardYear(year);
     putLoaded(createDefaultData(year));
+    if (isYearFolderProblem(error)) {
+      holdUnread(year, errorText(error));
+      reportYearFolderMissing(year, errorText(error));
+      return getData();
+    }
     const result = await setAsideYearFile(year);
     console.error(LOAD_ERROR, error, `(${describeSetAside(result)})`);
     await reportUnreadableYear(year, result);
   }
   return getData();
+}
+
+const READ_AGAIN_LABEL = 'LÄS IN IGEN';
+
+// The year is not damaged, only out of reach: it is read again on the
+// user's word, once the folder is back.
+function reportYearFolderMissing(year, reason) {
+  console.error(LOAD_ERROR, reason);
+  reportStatus({
+    topic: `year-${year}`,
+    level: 'error',
+    text: `Året ${year} kunde inte läsas: ${reason}. Inget sparas förrän året lästs in.`,
+    action: { label: READ_AGAIN_LABEL, run: () => readAgain(year) },
+  });
+}
+
+// Nothing of the empty year shown meanwhile may come back by undo and be
+// written over the year as stored.
+async function readAgain(year) {
+  if (!isShown(year)) return;
+  clearUndoHistory();
+  await loadData(year);
 }
 
 // Amounts a file holds that no sum can count are shown as "?"; the user is

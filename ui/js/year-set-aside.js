@@ -14,10 +14,33 @@ export function guardYear(year) {
   yearsToSetAside.add(year);
 }
 
+// Years whose folder was not there when they were loaded (a drive not
+// mounted), each with the host's reason. What shows is not what is stored,
+// and the file is not damaged: nothing is set aside or written for the year
+// until a load reads it, or the stored year would be replaced the moment its
+// folder is back.
+const yearsUnread = new Map();
+
+// The host begins every text about the year folder itself with its name;
+// a failure of the year file never does.
+export function isYearFolderProblem(error) {
+  return errorText(error).startsWith('årsmappen ');
+}
+
+export function holdUnread(year, reason) {
+  yearsUnread.set(year, reason);
+}
+
+// Why nothing may be written for the year, or null.
+export function unreadReason(year) {
+  return yearsUnread.get(year) ?? null;
+}
+
 // What is stored for the year could be read (or there is nothing), so a save
 // can no longer destroy anything unread.
 export function releaseYear(year) {
   yearsToSetAside.delete(year);
+  yearsUnread.delete(year);
 }
 
 export function mustSetAside(year) {

@@ -8,9 +8,9 @@
 #include "app/computer_name.hh"
 #include "app/file_io.hh"
 #include "app/folder_listing.hh"
-#include "app/paths.hh"
 #include "app/restore.hh"
 #include "app/shared_backup.hh"
+#include "app/year_folder.hh"
 
 namespace fs = std::filesystem;
 
@@ -36,7 +36,9 @@ std::optional<UnixSeconds> newest_year_file(const fs::path& folder) {
 
 BackupStatus backup_status() {
     BackupStatus status;
-    status.last_save = newest_year_file(data_dir());
+    if (const auto years = year_dir(); years.ok()) {
+        status.last_save = newest_year_file(years.value());
+    }
     const auto folder = existing_backup_folder();
     if (!folder.ok()) {
         status.problem = folder.error();

@@ -17,7 +17,7 @@ struct BackupStatus {
     std::optional<std::string> problem;      // why no copy can be made now
     bool recreate = false;                   // the problem is a drive that is gone
     std::optional<UnixSeconds> last_backup;  // newest year copy in the backup folder
-    std::optional<UnixSeconds> last_save;    // newest year file in the data folder
+    std::optional<UnixSeconds> last_save;    // newest year file in the year folder
     HistoryTotals history;
     bool shared = false;  // another computer writes into the backup folder too
 };

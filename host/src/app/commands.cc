@@ -24,6 +24,8 @@
 #include "app/storage.hh"
 #include "app/sync_names.hh"
 #include "app/year_arrivals.hh"
+#include "app/year_folder.hh"
+#include "app/year_folder_move.hh"
 #include "app/year_versions.hh"
 
 namespace slantfors {
@@ -178,6 +180,9 @@ CommandOutcome run_restore_from_backup(const Arguments& args) {
 CommandOutcome run_set_aside_year_file(const Arguments& args) {
     const auto year = args.year();
     if (!year.ok()) return refused(year.error());
+    // A year folder that is not there holds nothing to set aside, and its
+    // backup copy is then no last good version to keep.
+    if (const auto folder = year_dir(); !folder.ok()) return refused(folder.error());
     const auto now = std::chrono::system_clock::now();
     const auto kept = keep_backup_copy(year.value(), now);
     const auto set_aside = set_aside_year_file(year.value(), now);
@@ -307,7 +312,9 @@ CommandOutcome run_read_year_arrival(const Arguments& args) {
     if (!name.ok()) return refused(name.error());
     const auto what = read_year_file_name(name.value());
     if (!what) return refused("ingen årsfil: " + name.value());
-    auto text = read_text_file(data_dir() / name.value(), Links::refuse);
+    const auto folder = year_dir();
+    if (!folder.ok()) return refused(folder.error());
+    auto text = read_text_file(folder.value() / name.value(), Links::refuse);
     if (!text.ok()) return refused(text.error());
     if (!is_whole_year_text(text.value())) return refused(std::string(kNotAYearText));
     if (!what->conflict) year_arrivals().note_known(what->year, text.value());
@@ -315,8 +322,10 @@ CommandOutcome run_read_year_arrival(const Arguments& args) {
 }
 
 CommandOutcome run_list_conflict_copies(const Arguments&) {
+    const auto folder = year_dir();
+    if (!folder.ok()) return refused(folder.error());
     json copies = json::array();
-    for (const ConflictCopy& copy : list_conflict_copies(data_dir())) {
+    for (const ConflictCopy& copy : list_conflict_copies(folder.value())) {
         copies.push_back({{"name", copy.name}, {"year", copy.year}});
     }
     return answered({{"copies", std::move(copies)}});
@@ -325,7 +334,10 @@ CommandOutcome run_list_conflict_copies(const Arguments&) {
 CommandOutcome run_settle_conflict_copy(const Arguments& args) {
     const auto name = args.text("name");
     if (!name.ok()) return refused(name.error());
-    const auto moved = settle_conflict_copy(data_dir(), name.value(), backup_location_on_disk());
+    const auto folder = year_dir();
+    if (!folder.ok()) return refused(folder.error());
+    const auto moved =
+        settle_conflict_copy(folder.value(), name.value(), backup_location_on_disk());
     if (!moved.ok()) return refused(moved.error());
     return answered({{"movedTo", moved.value().string()}});
 }
@@ -383,6 +395,23 @@ CommandOutcome run_prune_revisions(const Arguments& args) {
     return answered({{"removed", removed.value()}});
 }
 
+// Copies only: the page names the new folder in the settings once every copy
+// is checked, so a failure anywhere switches nothing.
+CommandOutcome run_move_year_folder(const Arguments& args) {
+    const auto to = args.text("to");
+    if (!to.ok()) return refused(to.error());
+    const auto copied = copy_years_to_folder(to.value());
+    if (!copied.ok()) return refused(copied.error());
+    return answered({{"years", copied.value().years}, {"from", copied.value().from.string()}});
+}
+
+CommandOutcome run_year_folder_status(const Arguments&) {
+    const YearFolderStatus status = year_folder_status();
+    return answered({{"folder", status.folder},
+                     {"named", status.named},
+                     {"problem", optional_json(status.problem)}});
+}
+
 struct Command {
     std::string_view name;
     CommandOutcome (*run)(const Arguments&);
@@ -418,6 +447,8 @@ constexpr std::array kCommands{
     Command{"load_revision", run_load_revision},
     Command{"list_revisions", run_list_revisions},
     Command{"prune_revisions", run_prune_revisions},
+    Command{"year_folder_status", run_year_folder_status},
+    Command{"move_year_folder", run_move_year_folder},
 };
 
 const Command* find_command(std::string_view name) {

@@ -14,6 +14,7 @@
 #include "app/folder_listing.hh"
 #include "app/os_error.hh"
 #include "app/paths.hh"
+#include "app/year_folder.hh"
 
 namespace fs = std::filesystem;
 
@@ -82,10 +83,11 @@ Result<std::uint32_t> restore_from_backup(std::string_view backup_path,
     if (!backup || !exists_following_links(*backup)) {
         return Count::failure(std::string(kBackupNotFoundText));
     }
-    const fs::path destination = data_dir();
+    const auto destination = year_dir();
+    if (!destination.ok()) return Count::failure(destination.error());
     FolderListing listing(*backup);
     if (listing.get() == nullptr) return Count::failure(last_os_error_text());
-    return copy_restorable_entries(listing.get(), *backup, destination, after_rename);
+    return copy_restorable_entries(listing.get(), *backup, destination.value(), after_rename);
 }
 
 }  // namespace slantfors

@@ -20,7 +20,7 @@ bool is_restorable_name(std::string_view name);
 // shape; which of the two holds what the user wants is the user's choice.
 bool is_conflict_copy_name(std::string_view name);
 
-// Copies every restorable entry of "<backup_path>/Slantfors Backup" into the data
+// Copies every restorable entry of "<backup_path>/Slantfors Backup" into the year
 // folder under its own name and answers how many were copied. All or nothing: the
 // first failure is the answer, and no year file of the data folder has changed;
 // a crash half-way is ended at the next start (finish_interrupted_restore).

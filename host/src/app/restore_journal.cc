@@ -11,6 +11,7 @@
 #include "app/folder_listing.hh"
 #include "app/os_error.hh"
 #include "app/paths.hh"
+#include "app/year_folder.hh"
 
 namespace fs = std::filesystem;
 
@@ -149,8 +150,7 @@ void roll_back(const std::vector<PlannedRename>& plan) {
 
 // Originals kept by a restore cut off before it wrote its journal: second
 // names of files that were never replaced.
-void remove_stray_kept_originals() {
-    const fs::path folder = data_dir();
+void remove_stray_kept_originals_in(const fs::path& folder) {
     FolderListing listing(folder);
     if (listing.get() == nullptr) return;
     while (const dirent* entry = ::readdir(listing.get())) {
@@ -160,6 +160,13 @@ void remove_stray_kept_originals() {
             ::unlink((folder / std::string(name)).c_str());
         }
     }
+}
+
+// The restore keeps them beside the year files, wherever those live now; a
+// restore from before the year folder could be named kept them in the data folder.
+void remove_stray_kept_originals() {
+    remove_stray_kept_originals_in(data_dir());
+    if (const auto years = year_dir(); years.ok()) remove_stray_kept_originals_in(years.value());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/no_replace.hh"
 #include "app/os_error.hh"
 #include "app/paths.hh"
+#include "app/year_folder.hh"
 
 namespace fs = std::filesystem;
 
@@ -49,7 +50,9 @@ SetAside set_aside_year_file(std::uint32_t year) {
 }
 
 SetAside set_aside_year_file(std::uint32_t year, std::chrono::system_clock::time_point now) {
-    return set_aside_file(data_dir() / year_file_name(year), kUnreadableMark, now);
+    const auto file = year_file_path(year);
+    if (!file.ok()) return SetAside::failure(file.error());
+    return set_aside_file(file.value(), kUnreadableMark, now);
 }
 
 SetAside set_aside_settings_file() {

@@ -22,7 +22,7 @@ using SetAside = Result<std::optional<std::string>>;
 SetAside set_aside_file(const std::filesystem::path& file, std::string_view mark,
                         std::chrono::system_clock::time_point now);
 
-// "slantfors-<year>.json.unreadable-<time>" in the data folder. The new name does
+// "slantfors-<year>.json.unreadable-<time>" in the year folder. The new name does
 // not end in ".json", so a restore never takes it back.
 SetAside set_aside_year_file(std::uint32_t year);
 SetAside set_aside_year_file(std::uint32_t year, std::chrono::system_clock::time_point now);

@@ -24,6 +24,15 @@ std::optional<json> parse_without_duplicate_members(std::string_view text) {
     return document;
 }
 
+// Absent or null leaves `into` empty; false when the member is of another kind.
+bool read_optional_text(const json& document, const char* name, std::optional<std::string>& into) {
+    const auto member = document.find(name);
+    if (member == document.end() || member->is_null()) return true;
+    if (!member->is_string()) return false;
+    into = member->get<std::string>();
+    return true;
+}
+
 }  // namespace
 
 std::optional<SettingsRecord> read_settings_record(std::string_view text) {
@@ -40,6 +49,7 @@ std::optional<SettingsRecord> read_settings_record(std::string_view text) {
     if (computer_name != document->end() && computer_name->is_string()) {
         record.computer_name = computer_name->get<std::string>();
     }
+    if (!read_optional_text(*document, "year_path", record.year_path)) return std::nullopt;
     return record;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The host reads the settings record for the backup folder, and for the name
-// this computer signs its backup copies with.
+// The host reads the settings record for the folders it names (the backup
+// folder and the folder the year files live in), and for the name this
+// computer signs its backup copies with.
 
 #include <optional>
 #include <string>
@@ -13,12 +14,13 @@ struct SettingsRecord {
     // Absent, or not text: the system's host name is used. A name of the wrong
     // kind never stops the backup, so it does not make the record unreadable.
     std::optional<std::string> computer_name;
+    std::optional<std::string> year_path;  // absent, null or empty: the data folder
 };
 
 // Nothing when the text is unreadable as a record: not a JSON object, `backup_path`
-// neither text nor null, or a member given twice. Every other member, `theme`
-// included, is the page's business: a record that lacks one still names its
-// backup folder, so the copies keep coming.
+// or `year_path` neither text nor null, or a member given twice. Every other
+// member, `theme` included, is the page's business: a record that lacks one
+// still names its backup folder, so the copies keep coming.
 std::optional<SettingsRecord> read_settings_record(std::string_view text);
 
 }  // namespace slantfors

@@ -12,6 +12,7 @@
 #include "app/folder_listing.hh"
 #include "app/history.hh"
 #include "app/paths.hh"
+#include "app/year_folder.hh"
 
 namespace fs = std::filesystem;
 
@@ -63,6 +64,11 @@ std::size_t remove_stale_temporaries(const fs::path& folder,
 
 void remove_stale_temporaries_at_start(std::chrono::system_clock::time_point now) {
     remove_stale_temporaries(data_dir(), std::chrono::system_clock::duration::zero(), now);
+    // A named year folder may be shared with another computer that is saving
+    // into it right now, as a backup folder may.
+    if (const auto years = year_dir(); years.ok()) {
+        remove_stale_temporaries(years.value(), kBackupTemporaryMinAge, now);
+    }
     const BackupLocation location = backup_location_on_disk();
     if (location.kind != BackupLocation::Kind::named) return;
     const auto folder = backup_folder(location.backup_path);

@@ -7,6 +7,7 @@
 #include "app/file_io.hh"
 #include "app/paths.hh"
 #include "app/year_arrivals.hh"
+#include "app/year_folder.hh"
 
 namespace fs = std::filesystem;
 
@@ -33,7 +34,9 @@ bool looks_like_a_year(std::string_view text) {
 }  // namespace
 
 Result<std::string> load_data(std::uint32_t year) {
-    const fs::path file = data_dir() / year_file_name(year);
+    const auto year_file = year_file_path(year);
+    if (!year_file.ok()) return Result<std::string>::failure(year_file.error());
+    const fs::path& file = year_file.value();
     if (!exists_following_links(file)) {
         return Result<std::string>::success(std::string(kNothingStoredText));
     }
@@ -46,8 +49,9 @@ Result<std::string> load_data(std::uint32_t year) {
 }
 
 Saved save_data(std::uint32_t year, std::string_view data) {
-    const std::string file_name = year_file_name(year);
-    if (auto written = write_file_atomically(data_dir() / file_name, data); !written.ok()) {
+    const auto file = year_file_path(year);
+    if (!file.ok()) return Saved::failure(file.error());
+    if (auto written = write_file_atomically(file.value(), data); !written.ok()) {
         return Saved::failure(written.error());
     }
     year_arrivals().note_known(year, data);

@@ -1,6 +1,7 @@
 #pragma once
-// The four storage commands: the year files and the settings file in the data
-// folder, each save mirrored into the backup folder the settings name.
+// The four storage commands: the year files in the year folder (year_folder.hh)
+// and the settings file in the data folder, each save mirrored into the backup
+// folder the settings name.
 
 #include <cstdint>
 #include <string>
@@ -17,7 +18,9 @@ inline constexpr std::string_view kNothingStoredText = "null";
 inline constexpr std::string_view kNotAYearText = "årsfilen innehåller inget år";
 
 // The year file's text as stored, or "null" when there is none. Text that is
-// not a JSON object fails with kNotAYearText.
+// not a JSON object fails with kNotAYearText; a named year folder that is
+// missing fails with its own text, never answering "null" for a year that
+// may well be stored there.
 Result<std::string> load_data(std::uint32_t year);
 
 // Stores `data` as the year file, then mirrors it into the backup folder named by

@@ -4,6 +4,7 @@
 #include "app/file_io.hh"
 #include "app/folder_room.hh"
 #include "app/paths.hh"
+#include "app/year_folder.hh"
 
 namespace fs = std::filesystem;
 
@@ -25,6 +26,14 @@ std::function<bool()> once_more_room(const fs::path& folder) {
 StorageRecovery data_folder_recovery() {
     const fs::path folder = data_dir();
     return {folder, once_more_room(folder)};
+}
+
+// A named year folder that is not there (a drive not mounted) may take the
+// year as soon as it is.
+StorageRecovery year_folder_recovery() {
+    const auto folder = year_dir();
+    if (folder.ok()) return {folder.value(), once_more_room(folder.value())};
+    return {fs::path(year_folder_on_disk().year_path), [] { return year_dir().ok(); }};
 }
 
 // The backup folder, or the chosen folder it should be in: when it was not
@@ -49,7 +58,9 @@ StorageRecovery backup_recovery() {
 std::optional<StorageRecovery> storage_recovery_after(std::string_view command,
                                                       const CommandOutcome& outcome) {
     if (!is_save(command)) return std::nullopt;
-    if (!outcome.ok) return data_folder_recovery();
+    if (!outcome.ok) {
+        return command == "save_data" ? year_folder_recovery() : data_folder_recovery();
+    }
     const auto backup = outcome.value.find("backup");
     if (backup == outcome.value.end() || *backup != "failed") return std::nullopt;
     return backup_recovery();

@@ -13,6 +13,7 @@
 #include "app/mirror.hh"
 #include "app/paths.hh"
 #include "app/shared_backup.hh"
+#include "app/year_folder.hh"
 
 namespace fs = std::filesystem;
 
@@ -79,7 +80,9 @@ Result<std::optional<std::string>> restore_year_version(std::uint32_t year, std:
     const auto version = load_year_version(year, name);
     if (!version.ok()) return Restored::failure(version.error());
     const fs::path backup = existing_backup_folder().value();
-    const fs::path year_file = data_dir() / year_file_name(year);
+    const auto year_file_at = year_file_path(year);
+    if (!year_file_at.ok()) return Restored::failure(year_file_at.error());
+    const fs::path& year_file = year_file_at.value();
 
     std::optional<std::string> kept;
     if (exists_following_links(year_file)) {

@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "app/app_identity.hh"
-#include "app/paths.hh"
 #include "app/start_address.hh"
 #include "app/storage_recovery.hh"
 #include "app/window_state.hh"
+#include "app/year_folder.hh"
 #include "shell/asset_scheme.hh"
 #include "shell/font_families.hh"
 #include "shell/unsaved_dialog.hh"
@@ -76,7 +76,7 @@ std::string AppWindow::start() {
         // The year folder is watched from the first year the page reads, and
         // follows it when the settings move it.
         if (outcome.ok && (command == "load_data" || command == "save_data")) {
-            m_year_watch.follow(data_dir());
+            if (const auto folder = year_dir(); folder.ok()) m_year_watch.follow(folder.value());
         }
     });
     m_window.on_close_requested([this] { request_close(); });

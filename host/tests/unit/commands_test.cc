@@ -40,6 +40,8 @@ TEST(CommandTable, KnowsExactlyItsCommands) {
         {"list_conflict_copies", true},
         {"settle_conflict_copy", true},
         {"keep_year_version", true},
+        {"year_folder_status", true},
+        {"move_year_folder", true},
         {"keep_revision", true},
         {"load_revision", true},
         {"list_revisions", true},

@@ -78,5 +78,30 @@ TEST(SettingsRecord, ComputerNameNeverStopsTheBackup) {
     }
 }
 
+// The year folder is read like the backup folder: only text names one.
+TEST(SettingsRecord, YearPathReadingRules) {
+    const struct {
+        const char* text;
+        bool readable;
+        std::optional<std::string> year_path;
+        const char* why;
+    } cases[] = {
+        {R"({"backup_path":"/b","year_path":"/media/sync"})", true, "/media/sync", "named"},
+        {R"({"backup_path":"/b"})", true, std::nullopt, "absent"},
+        {R"({"backup_path":"/b","year_path":null})", true, std::nullopt, "null"},
+        {R"({"backup_path":"/b","year_path":""})", true, "", "empty: the caller's data folder"},
+        {R"({"backup_path":"/b","year_path":7})", false, std::nullopt, "a number"},
+        {R"({"backup_path":"/b","year_path":{"p":"/x"}})", false, std::nullopt, "an object"},
+        {R"({"year_path":"/a","year_path":"/a"})", false, std::nullopt, "twice"},
+    };
+    for (const auto& c : cases) {
+        const auto record = read_settings_record(c.text);
+        ASSERT_EQ(record.has_value(), c.readable) << c.why;
+        if (record) {
+            EXPECT_EQ(record->year_path, c.year_path) << c.why;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace slantfors
