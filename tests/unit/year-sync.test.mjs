@@ -187,3 +187,17 @@ describe('conflict copies', () => {
     assert.equal(withoutRevision(host.files.get(yearFile(2026))).includes('"amount":100'), true);
   });
 });
+
+describe('a year that names no revision', () => {
+  test('is merged with the year as this computer last wrote it', async () => {
+    const { host, written } = await openWritten();
+    setAmount('jan', 'inkomst', 1, 7); // ours, not yet written
+    const byHand = JSON.parse(written);
+    delete byHand.revision;
+    byHand.months.feb.mat_tobak[0].amount = 250;
+    await arrive(host, yearFile(2026), JSON.stringify(byHand));
+    assert.equal(cell('jan', 'inkomst', 1).amount, 7, 'ours kept');
+    assert.equal(cell('feb', 'mat_tobak', 0).amount, 250, 'theirs taken');
+    assert.deepEqual(store.shownYearConflicts(), []);
+  });
+});

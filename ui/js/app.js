@@ -88,7 +88,7 @@ export async function initApp() {
   // The year folder is watched from the first load on: what another
   // computer left there is taken in as soon as the page can show it.
   await learnComputerName();
-  startYearSync({ showConflicts });
+  startYearSync({ showConflicts, leaveEditedField });
   await loadData(currentYear);
   updateDashDate();
   setupYearSelector();

@@ -45,6 +45,7 @@ let shownConflicts = [];
 const newsListeners = new Set();
 let work = Promise.resolve();
 let conflictViewer = null;
+let commitTyping = () => {};
 
 // `listener()` runs when the waiting copies or the shown year's conflicts
 // change.
@@ -68,8 +69,12 @@ export function shownYearConflicts() {
 // Bound once, before the first year is loaded: the host looks at the year
 // folder when the first load has been answered. `showConflicts` opens the
 // list of conflicts, from the report of a merge.
-export function startYearSync({ showConflicts = null } = {}) {
+// `leaveEditedField` commits what is being typed into the sheet, so that it
+// counts as a change of ours before anything from elsewhere is weighed
+// against it (the sheet drawn again would drop it).
+export function startYearSync({ showConflicts = null, leaveEditedField = () => {} } = {}) {
   conflictViewer = showConflicts;
+  commitTyping = leaveEditedField;
   listenToHost('year-files-arrived', takeYearArrivals);
 }
 
@@ -137,6 +142,7 @@ async function takeArrival({ name, year, conflict }) {
     else if (theirs.id !== ours.id) await saveData();
     return;
   }
+  commitTyping();
   const goesOnFromOurs = ours === null || (theirs !== null && descendsFrom(theirs, ours.id));
   if (!conflict && goesOnFromOurs && !hasUnsavedChanges()) {
     await reload(year, incoming, text);
@@ -215,21 +221,29 @@ async function ourSide(year) {
   return document;
 }
 
-async function commonVersion(year, ours, theirs) {
-  if (!ours || !theirs) return null;
-  const { ids } = await invokeHost('list_revisions', { year });
-  const kept = new Set(ids);
-  const id = commonBase(ours, theirs, (candidate) => kept.has(candidate));
+// The version both sides started from. A year that names no revision (saved
+// by an older Slantfors, or edited by hand) can only have started from the
+// year as this computer last wrote or read it.
+async function commonVersion(year, ours, theirs, lastKnown) {
+  let id = null;
+  if (ours && theirs) {
+    const { ids } = await invokeHost('list_revisions', { year });
+    const kept = new Set(ids);
+    id = commonBase(ours, theirs, (candidate) => kept.has(candidate));
+  } else if (!theirs && lastKnown) {
+    id = lastKnown.id;
+  }
   if (id === null) return null;
   const { data } = await invokeHost('load_revision', { year, id });
   return data === null ? null : documentFrom(data, year);
 }
 
 async function merge(year, incoming, text) {
+  const lastKnown = headRevision();
   const ourDocument = await ourSide(year);
   const ours = revisionOf(ourDocument);
   const theirs = revisionOf(incoming);
-  const base = await commonVersion(year, ours, theirs);
+  const base = await commonVersion(year, ours, theirs, lastKnown);
   const { merged, conflicts } = mergeYears({ base, ours: ourDocument, theirs: incoming });
   const revision = ours && theirs ? mergedRevision(ours, theirs) : revisionForSave();
   merged.revision = revision;
