@@ -26,8 +26,10 @@ const SYNC_TIMEOUT = 45000;
 const root = fs.mkdtempSync(path.join(os.tmpdir(), 'slantfors-two-'));
 let pair;
 const homes = {};
+const backups = {};
 const apps = {};
 const folderOf = (name) => pair.folders[name === 'a' ? 0 : 1];
+const isConflictCopy = (name) => name.includes('conflict') && !name.startsWith('.');
 const yearPath = (name) => path.join(folderOf(name), yearFile(YEAR));
 
 function launch(name) {
@@ -42,17 +44,26 @@ before(async () => {
   fs.writeFileSync(yearPath('a'), JSON.stringify(yearDocument(YEAR)));
   await pair.waitInSync(yearFile(YEAR), { timeout: SYNC_TIMEOUT });
   for (const name of ['a', 'b']) {
-    homes[name] = homeWithYears([], {
+    const { home, backupDir } = homeWithYears([], {
       year_path: folderOf(name),
       computer_name: `Dator ${name.toUpperCase()}`,
-    }).home;
+    });
+    homes[name] = home;
+    backups[name] = backupDir;
   }
   await Promise.all(['a', 'b'].map(launch));
 });
 
+// SIGTERM closes an app as the menu's Quit does (its last change written) and
+// reaches the right one of two windows on one display.
 after(async () => {
-  for (const app of Object.values(apps)) await app.quit().catch(() => app.endSession());
-  await pair?.close();
+  try {
+    for (const app of Object.values(apps)) {
+      await app.quit({ how: 'SIGTERM' }).catch(() => app.endSession());
+    }
+  } finally {
+    await pair?.close();
+  }
 });
 
 const amountIn = (app, catId, row, month = 'jan') =>
@@ -119,44 +130,65 @@ test('changes made apart on different cells are both kept when the computers mee
     [0, 1, 2].map((row) => merged.months.jan.inkomst[row].amount),
     [4200, 11, 22],
   );
-  assert.deepEqual(
-    fs.readdirSync(folderOf('a')).filter((n) => n.includes('conflict')),
-    [],
-    'no conflict copy left in the year folder',
+  // Merged conflict copies leave both year folders for the backup history.
+  await waitFor(
+    () => ['a', 'b'].every((name) => !fs.readdirSync(folderOf(name)).some(isConflictCopy)),
+    { timeout: SYNC_TIMEOUT, message: 'no conflict copy left in the year folders' },
   );
 });
 
+// A cell that held something before both computers changed it. (Rows both
+// type into past a column's end are two new entries, and both are kept.)
 test('the same cell changed on both: a listed conflict, the later save kept, the other too', async () => {
   await pair.stop('b');
-  await enter(apps.a, cell('inkomst', 3, 'amount'), '111');
-  await waitFor(() => fileAmount('a', 'inkomst', 3) === 111, { message: 'A to save' });
+  await enter(apps.a, cell('inkomst', 0, 'amount'), '111');
+  await waitFor(() => fileAmount('a', 'inkomst', 0) === 111, { message: 'A to save' });
   await new Promise((resolve) => setTimeout(resolve, 1100));
-  await enter(apps.b, cell('inkomst', 3, 'amount'), '222');
-  await waitFor(() => fileAmount('b', 'inkomst', 3) === 222, { message: 'B to save' });
+  await enter(apps.b, cell('inkomst', 0, 'amount'), '222');
+  await waitFor(() => fileAmount('b', 'inkomst', 0) === 222, { message: 'B to save' });
   await pair.start('b');
   await pair.waitConnected();
   for (const name of ['a', 'b']) {
-    await waitForAmount(apps[name], 'inkomst', 3, 222, `${name} to keep the later save`);
+    await waitForAmount(apps[name], 'inkomst', 0, 222, `${name} to keep the later save`);
   }
   const merged = await bothYearFilesAlike();
-  assert.equal(merged.months.jan.inkomst[3].amount, 222);
-  // The computer that merged lists the conflict with both values; A's whole
-  // year is kept as a dated version either way.
+  assert.deepEqual(
+    [0, 1, 2].map((row) => merged.months.jan.inkomst[row].amount),
+    [222, 11, 22],
+  );
+  // Whichever computer merged lists the conflict with both values.
   const listed = await waitFor(
     async () => {
       for (const name of ['a', 'b']) {
         const conflicts = await inPage(apps[name], (store) => store.shownYearConflicts());
-        if (conflicts.length > 0) return conflicts;
+        const amounts = conflicts.filter((c) => c.field === 'amount');
+        if (amounts.length > 0) return amounts;
       }
       return false;
     },
     { timeout: SYNC_TIMEOUT, message: 'a conflict listed' },
   );
   assert.deepEqual(
-    listed.map((c) => [c.catId, c.row, c.field, c.value, c.otherValue]),
-    [['inkomst', 3, 'amount', 222, 111]],
+    listed.map((c) => [c.catId, c.row, c.value, c.otherValue, c.winner.computer]),
+    [['inkomst', 0, 222, 111, 'Dator B']],
   );
-  assert.equal(listed[0].winner.computer, 'Dator B');
+  // A's whole year is kept as a dated version named for it.
+  const history = (name) => path.join(backups[name], 'Slantfors Backup', 'Historik', String(YEAR));
+  const kept = await waitFor(
+    () => {
+      for (const name of ['a', 'b']) {
+        if (!fs.existsSync(history(name))) continue;
+        for (const file of fs.readdirSync(history(name))) {
+          if (!/^slantfors-\d+-\d{8}-\d{6}-Dator-A\.json$/.test(file)) continue;
+          const data = JSON.parse(fs.readFileSync(path.join(history(name), file), 'utf8'));
+          if (data.months.jan.inkomst[0].amount === 111) return file;
+        }
+      }
+      return false;
+    },
+    { timeout: SYNC_TIMEOUT, message: "A's year kept as a dated version" },
+  );
+  assert.ok(kept);
 });
 
 test('an app killed during a sync round loses nothing', async () => {
@@ -192,6 +224,6 @@ test('an app killed during a sync round loses nothing', async () => {
   const merged = await bothYearFilesAlike();
   assert.deepEqual(
     [0, 1, 2, 3, 4, 5].map((row) => merged.months.jan.inkomst[row].amount),
-    [4200, 11, 22, 222, 44, 55],
+    [222, 11, 22, 0, 44, 55],
   );
 });

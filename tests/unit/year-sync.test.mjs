@@ -201,3 +201,18 @@ describe('a year that names no revision', () => {
     assert.deepEqual(store.shownYearConflicts(), []);
   });
 });
+
+describe('a rewrite of the same year', () => {
+  test('keeps its revision, so its time still says when the year changed', async () => {
+    const { host, written } = await openWritten();
+    setAmount('jan', 'inkomst', 0, 100); // left as it was: saved again
+    await store.flushPendingSave();
+    assert.equal(host.callsOf('save_data').length, 1);
+    const again = host.files.get(yearFile(2026));
+    assert.deepEqual(revisionOf(JSON.parse(again)), revisionOf(JSON.parse(written)));
+    setAmount('jan', 'inkomst', 0, 101);
+    await store.flushPendingSave();
+    const changed = revisionOf(JSON.parse(host.files.get(yearFile(2026))));
+    assert.notEqual(changed.id, revisionOf(JSON.parse(written)).id);
+  });
+});

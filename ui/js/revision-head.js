@@ -20,6 +20,14 @@ let head = null;
 let waitingWrite = null;
 let computer = UNKNOWN_COMPUTER;
 
+// The text of the year as last written, without its revision: a write of
+// the same year again (a cell left as it was is saved too) keeps its
+// revision, so that its time still says when the year last changed. The
+// later save wins a conflict, and a mere rewrite must not pass for one.
+let writtenText = null;
+// The record that text was written with (never the head's marked copy).
+let writtenRevision = null;
+
 // Asked once at start; a host without the command leaves a name that says so.
 export async function learnComputerName() {
   try {
@@ -46,24 +54,46 @@ export function adoptLoadedRevision(document) {
   const revision = revisionOf(document);
   head = revision && revision.computer !== computer ? joinedRevision(revision) : revision;
   waitingWrite = null;
+  writtenText = null;
+  writtenRevision = null;
 }
 
 // A merge's revision becomes the head and is written as it is.
 export function adoptMergedRevision(revision) {
   head = joinedRevision(revision);
   waitingWrite = revision;
+  writtenText = null;
+  writtenRevision = null;
 }
 
-// The revision the next write carries: a merge's waiting one, or a new one
-// that goes on from the head.
-export function revisionForSave(now = Date.now()) {
+// Whether `plainText` (a year's text without revision) differs from what
+// was last written.
+export function isUnwritten(plainText) {
+  return plainText !== writtenText;
+}
+
+// The revision a write of `plainText` carries: a merge's waiting one, the
+// head again for the same text, or a new one that goes on from the head.
+export function revisionForSave(plainText, now = Date.now()) {
   if (waitingWrite !== null) {
     const revision = waitingWrite;
     waitingWrite = null;
-    return revision;
+    return noteWritten(plainText, revision);
   }
+  if (writtenRevision !== null && plainText === writtenText) return writtenRevision;
   head = nextRevision(head, { id: randomRevisionId(), now, computer });
-  return head;
+  return noteWritten(plainText, head);
+}
+
+function noteWritten(plainText, revision) {
+  writtenText = plainText;
+  writtenRevision = revision;
+  return revision;
+}
+
+// A year's text with its revision, which always comes last.
+export function withRevision(plainText, revision) {
+  return `${plainText.slice(0, -1)},"revision":${JSON.stringify(revision)}}`;
 }
 
 // Sixteen hexadecimal digits from the platform's random source.

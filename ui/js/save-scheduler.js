@@ -17,7 +17,7 @@
 
 import { isRecord, writeYearText } from './calculator.js';
 import { errorText, hostTakesCommands, invokeHost, listenToHost } from './host-adapter.js';
-import { keepRevision, revisionForSave } from './revision-head.js';
+import { keepRevision, revisionForSave, withRevision } from './revision-head.js';
 import { reportStatus } from './status-hub.js';
 import { liveDocument, noteYearWritten } from './year-document.js';
 import {
@@ -183,8 +183,9 @@ async function writeYear(year) {
   // Taken before the first wait, so the text is the document as it is now.
   // The revision goes into the text only: the document keeps what it was
   // loaded with, so that undo steps and comparisons see the user's changes.
-  const revision = revisionForSave();
-  const text = writeYearText({ ...liveDocument(), revision });
+  const plain = writeYearText({ ...liveDocument(), revision: undefined });
+  const revision = revisionForSave(plain);
+  const text = withRevision(plain, revision);
   const count = changeCount;
   try {
     const unread = unreadReason(year);

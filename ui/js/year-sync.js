@@ -17,8 +17,10 @@ import {
   adoptLoadedRevision,
   adoptMergedRevision,
   headRevision,
+  isUnwritten,
   keepRevision,
   revisionForSave,
+  withRevision,
 } from './revision-head.js';
 import { hasUnsavedChanges, saveData } from './save-scheduler.js';
 import { reportStatus } from './status-hub.js';
@@ -144,7 +146,7 @@ async function takeArrival({ name, year, conflict }) {
   }
   commitTyping();
   const goesOnFromOurs = ours === null || (theirs !== null && descendsFrom(theirs, ours.id));
-  if (!conflict && goesOnFromOurs && !hasUnsavedChanges()) {
+  if (!conflict && goesOnFromOurs && !oursWaiting()) {
     await reload(year, incoming, text);
     return;
   }
@@ -211,14 +213,24 @@ async function reload(year, incoming, text) {
 // This computer's side of a merge: the live document, with what is not yet
 // written given a revision of its own (kept here, never written alone).
 async function ourSide(year) {
-  const document = readYearText(writeYearText(liveDocument()));
-  if (hasUnsavedChanges() || headRevision() === null) {
-    document.revision = revisionForSave();
-    await keepRevision(year, document.revision, writeYearText(document));
+  const plain = writeYearText({ ...liveDocument(), revision: undefined });
+  const document = readYearText(plain);
+  if (isUnwritten(plain) || headRevision() === null) {
+    document.revision = revisionForSave(plain);
+    await keepRevision(year, document.revision, withRevision(plain, document.revision));
   } else {
     document.revision = headRevision();
   }
   return document;
+}
+
+// Whether this computer holds a change of the year not yet written: one
+// counted and not saved, whose text differs from the last one written (a
+// cell left as it was counts as a change, but changes nothing).
+function oursWaiting() {
+  return (
+    hasUnsavedChanges() && isUnwritten(writeYearText({ ...liveDocument(), revision: undefined }))
+  );
 }
 
 // The version both sides started from. A year that names no revision (saved
