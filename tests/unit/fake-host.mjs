@@ -187,6 +187,12 @@ export function installFakeHost(files = {}) {
           for (const id of gone) host.revisions.delete(`${args.year}/${id}`);
           return { removed: gone.length };
         }
+        case 'list_conflict_copies':
+          return {
+            copies: [...host.files.keys()]
+              .filter((name) => name.includes('conflict'))
+              .map((name) => ({ name, year: Number(/\d+/.exec(name)[0]) })),
+          };
         case 'take_year_arrivals':
           return { arrivals: host.arrivals.splice(0) };
         case 'read_year_arrival': {

@@ -216,3 +216,18 @@ describe('a rewrite of the same year', () => {
     assert.notEqual(changed.id, revisionOf(JSON.parse(written)).id);
   });
 });
+
+describe('a conflict copy gone before it is read', () => {
+  test('was merged by the other computer first: nothing to report', async () => {
+    const { host } = await openWritten();
+    reports.length = 0;
+    host.arrivals.push({ name: COPY, year: 2026, conflict: true });
+    await store.takeYearArrivals();
+    await settle();
+    assert.deepEqual(
+      reports.filter((r) => r.level === 'error'),
+      [],
+    );
+    assert.deepEqual(host.callsOf('settle_conflict_copy'), []);
+  });
+});

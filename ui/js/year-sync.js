@@ -132,7 +132,7 @@ async function takeArrival({ name, year, conflict }) {
   }
   const read = await readArrival(name, year);
   if (read === null) {
-    if (conflict) await reportUnreadableCopy(name, year);
+    if (conflict && (await copyStillThere(name))) await reportUnreadableCopy(name, year);
     return;
   }
   const { incoming, text } = read;
@@ -169,6 +169,17 @@ async function readArrival(name, year) {
   } catch (error) {
     console.warn(`"${name}" kunde inte läsas:`, error);
     return null;
+  }
+}
+
+// A copy the other computer merged first is gone from here too by the time
+// it is read: nothing to report.
+async function copyStillThere(name) {
+  try {
+    const { copies } = await invokeHost('list_conflict_copies', {});
+    return copies.some((copy) => copy.name === name);
+  } catch {
+    return true;
   }
 }
 
