@@ -231,3 +231,30 @@ describe('a conflict copy gone before it is read', () => {
     assert.deepEqual(host.callsOf('settle_conflict_copy'), []);
   });
 });
+
+describe('a cell left as it was just after the year was read', () => {
+  test('is no change of ours: the year from elsewhere is taken in as it is', async () => {
+    const stored = storedText(2026, (d) => {
+      d.months.jan.inkomst[0] = { desc: 'Lön', amount: 100, date: '2026-01-25' };
+    });
+    const host = await openYear(2026, stored);
+    setAmount('jan', 'inkomst', 0, 100); // a visit that changed nothing
+    const theirs = savedElsewhere(stored, null, (d) => (d.months.jan.inkomst[0].amount = 300));
+    await arrive(host, yearFile(2026), theirs);
+    assert.equal(cell('jan', 'inkomst', 0).amount, 300);
+    assert.deepEqual(store.shownYearConflicts(), []);
+  });
+});
+
+describe('a year read before either computer wrote a revision', () => {
+  test('is the common version: both sides keep their changes', async () => {
+    const stored = storedText(2026);
+    const host = await openYear(2026, stored);
+    setAmount('jan', 'inkomst', 1, 7); // ours, not yet written
+    const theirs = savedElsewhere(stored, null, (d) => (d.months.feb.mat_tobak[0].amount = 250));
+    await arrive(host, yearFile(2026), theirs);
+    assert.equal(cell('jan', 'inkomst', 1).amount, 7);
+    assert.equal(cell('feb', 'mat_tobak', 0).amount, 250);
+    assert.deepEqual(store.shownYearConflicts(), []);
+  });
+});

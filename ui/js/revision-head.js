@@ -55,7 +55,8 @@ export function adoptLoadedRevision(document) {
   head = revision && revision.computer !== computer ? joinedRevision(revision) : revision;
   waitingWrite = null;
   writtenText = null;
-  writtenRevision = null;
+  writtenRevision = revision;
+  readings += 1;
 }
 
 // A merge's revision becomes the head and is written as it is.
@@ -64,6 +65,40 @@ export function adoptMergedRevision(revision) {
   waitingWrite = revision;
   writtenText = null;
   writtenRevision = null;
+}
+
+// A year just read is, to the merge, as good as written: a cell left as it
+// was must not count as a change of ours. Its text is taken when the page is
+// idle, off the way of the first drawing (a large year's text takes some
+// 20 ms), and only if nothing changed meanwhile; `read()` answers it,
+// `unchanged()` whether the year is still as read. Where there is no idle
+// time to wait for, it is taken at once.
+let readings = 0;
+export function rememberReadYear(read, unchanged) {
+  const reading = ++readings;
+  const revision = writtenRevision;
+  const remember = () => {
+    if (reading !== readings || !unchanged()) return;
+    writtenText = read();
+    writtenRevision = revision;
+  };
+  if (typeof globalThis.requestIdleCallback === 'function') {
+    globalThis.requestIdleCallback(remember, { timeout: 1000 });
+  } else remember();
+}
+
+// The year's text as this computer last read it from the year folder: the
+// common version of last resort, for a merge with a year whose revisions say
+// nothing of ours (one saved by an older Slantfors, or before either
+// computer wrote a revision).
+let readText = null;
+
+export function noteReadText(text) {
+  readText = text;
+}
+
+export function lastReadText() {
+  return readText;
 }
 
 // Whether `plainText` (a year's text without revision) differs from what
@@ -80,7 +115,9 @@ export function revisionForSave(plainText, now = Date.now()) {
     waitingWrite = null;
     return noteWritten(plainText, revision);
   }
-  if (writtenRevision !== null && plainText === writtenText) return writtenRevision;
+  if (writtenRevision !== null && writtenText !== null && plainText === writtenText) {
+    return writtenRevision;
+  }
   head = nextRevision(head, { id: randomRevisionId(), now, computer });
   return noteWritten(plainText, head);
 }

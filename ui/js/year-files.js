@@ -11,14 +11,21 @@ import {
   normalizeData,
   readYearText,
   sparColumnOf,
+  writeYearText,
   textOf,
   uncountedCells,
 } from './calculator.js';
 import { SAVE_NONE, change, changeAndWrite } from './change-gateway.js';
 import { errorText, invokeHost } from './host-adapter.js';
 import { nextYearFrom, savingsLeft } from './next-year.js';
-import { forgetPendingChanges } from './save-scheduler.js';
-import { adoptLoadedRevision, headRevision, keepRevision } from './revision-head.js';
+import { forgetPendingChanges, hasUnsavedChanges } from './save-scheduler.js';
+import {
+  adoptLoadedRevision,
+  headRevision,
+  keepRevision,
+  noteReadText,
+  rememberReadYear,
+} from './revision-head.js';
 import { reportStatus } from './status-hub.js';
 import { clearUndoHistory } from './undo-history.js';
 import {
@@ -56,6 +63,11 @@ export function documentFrom(text, year) {
   return parsed;
 }
 
+// The shown year's text as a write would store it, without its revision.
+export function plainYearText() {
+  return writeYearText({ ...liveDocument(), revision: undefined });
+}
+
 // A load puts the year in place as it is: no undo step, nothing to write.
 function putLoaded(document, derive = []) {
   change('loadData', null, { undoStep: false, document, derive, save: SAVE_NONE });
@@ -75,6 +87,8 @@ export async function loadData(year) {
     if (stored) putLoaded(stored, ON_ADOPT);
     else putLoaded(createDefaultData(year));
     if (stored) keepRevision(year, headRevision(), text);
+    rememberReadYear(plainYearText, () => !hasUnsavedChanges());
+    noteReadText(stored ? text : null);
     setShownYearUnstored(stored === null);
     // What is stored for the year could be read (or there is nothing), so a
     // save can no longer destroy anything unread.

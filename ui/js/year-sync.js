@@ -19,13 +19,16 @@ import {
   headRevision,
   isUnwritten,
   keepRevision,
+  lastReadText,
+  noteReadText,
+  rememberReadYear,
   revisionForSave,
   withRevision,
 } from './revision-head.js';
 import { hasUnsavedChanges, saveData } from './save-scheduler.js';
 import { reportStatus } from './status-hub.js';
 import { liveDocument } from './year-document.js';
-import { documentFrom } from './year-files.js';
+import { documentFrom, plainYearText } from './year-files.js';
 import { mergeYears } from './year-merge.js';
 import { commonBase, descendsFrom, laterOf, mergedRevision, revisionOf } from './year-revision.js';
 
@@ -215,6 +218,8 @@ function atTime(date = new Date()) {
 async function reload(year, incoming, text) {
   change('syncReload', null, { document: incoming, derive: [...ON_RELOAD], save: SAVE_NONE });
   adoptLoadedRevision(incoming);
+  rememberReadYear(plainYearText, () => !hasUnsavedChanges());
+  noteReadText(text);
   shownConflicts = [];
   tellNews();
   await keepRevision(year, headRevision(), text);
@@ -224,7 +229,7 @@ async function reload(year, incoming, text) {
 // This computer's side of a merge: the live document, with what is not yet
 // written given a revision of its own (kept here, never written alone).
 async function ourSide(year) {
-  const plain = writeYearText({ ...liveDocument(), revision: undefined });
+  const plain = plainYearText();
   const document = readYearText(plain);
   if (isUnwritten(plain) || headRevision() === null) {
     document.revision = revisionForSave(plain);
@@ -239,14 +244,13 @@ async function ourSide(year) {
 // counted and not saved, whose text differs from the last one written (a
 // cell left as it was counts as a change, but changes nothing).
 function oursWaiting() {
-  return (
-    hasUnsavedChanges() && isUnwritten(writeYearText({ ...liveDocument(), revision: undefined }))
-  );
+  return hasUnsavedChanges() && isUnwritten(plainYearText());
 }
 
 // The version both sides started from. A year that names no revision (saved
 // by an older Slantfors, or edited by hand) can only have started from the
-// year as this computer last wrote or read it.
+// year as this computer last wrote or read it; with no common revision kept,
+// the year as last read from the folder is the best guess there is.
 async function commonVersion(year, ours, theirs, lastKnown) {
   let id = null;
   if (ours && theirs) {
@@ -256,9 +260,9 @@ async function commonVersion(year, ours, theirs, lastKnown) {
   } else if (!theirs && lastKnown) {
     id = lastKnown.id;
   }
-  if (id === null) return null;
-  const { data } = await invokeHost('load_revision', { year, id });
-  return data === null ? null : documentFrom(data, year);
+  const data = id === null ? null : (await invokeHost('load_revision', { year, id })).data;
+  const text = data ?? lastReadText();
+  return text === null ? null : documentFrom(text, year);
 }
 
 async function merge(year, incoming, text) {
