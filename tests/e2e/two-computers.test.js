@@ -157,12 +157,12 @@ test('the same cell changed on both: a listed conflict, the later save kept, the
     [222, 11, 22],
   );
   // Whichever computer merged lists the conflict with both values.
-  const listed = await waitFor(
+  const { listed, merger } = await waitFor(
     async () => {
       for (const name of ['a', 'b']) {
         const conflicts = await inPage(apps[name], (store) => store.shownYearConflicts());
         const amounts = conflicts.filter((c) => c.field === 'amount');
-        if (amounts.length > 0) return amounts;
+        if (amounts.length > 0) return { listed: amounts, merger: apps[name] };
       }
       return false;
     },
@@ -172,6 +172,21 @@ test('the same cell changed on both: a listed conflict, the later save kept, the
     listed.map((c) => [c.catId, c.row, c.value, c.otherValue, c.winner.computer]),
     [['inkomst', 0, 222, 111, 'Dator B']],
   );
+  // The header's mark opens the list; taking the other value is an edit
+  // like any other, and reaches the other computer.
+  await merger.click('#sync-warning');
+  const row = await merger.script(
+    "return [...document.querySelectorAll('#conflicts-list .conflict-item')].map((item) => item.textContent)",
+  );
+  assert.equal(row.length, 1);
+  assert.match(row[0], /Inkomst, rad 1, belopp \(januari\)/);
+  assert.match(row[0], /Behölls: 222 \(Dator B, /);
+  assert.match(row[0], /Andra: 111 \(Dator A, /);
+  await merger.click('#conflicts-list .conflict-item button');
+  await merger.click('#conflicts-close-btn');
+  for (const name of ['a', 'b']) {
+    await waitForAmount(apps[name], 'inkomst', 0, 111, `${name} to hold the value taken`);
+  }
   // A's whole year is kept as a dated version named for it.
   const history = (name) => path.join(backups[name], 'Slantfors Backup', 'Historik', String(YEAR));
   const kept = await waitFor(
@@ -224,6 +239,6 @@ test('an app killed during a sync round loses nothing', async () => {
   const merged = await bothYearFilesAlike();
   assert.deepEqual(
     [0, 1, 2, 3, 4, 5].map((row) => merged.months.jan.inkomst[row].amount),
-    [222, 11, 22, 0, 44, 55],
+    [111, 11, 22, 0, 44, 55],
   );
 });

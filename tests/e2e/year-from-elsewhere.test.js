@@ -12,6 +12,7 @@ import {
   cell,
   homeWithYears,
   inPage,
+  selectRows,
   statusLine,
   yearDocument,
   yearFile,
@@ -60,12 +61,10 @@ const amountShown = (catId, row, month = 'jan') =>
   );
 
 test('the sheet follows at once and keeps its view, selected cell and scroll', async () => {
-  await app.click(cell('inkomst', 60, 'amount'));
+  await selectRows(app, 'inkomst', 60, 60);
   await app.script("document.getElementById('content').scrollTop = 900");
   const scrolled = await app.script("return document.getElementById('content').scrollTop");
   const selected = await inPage(app, (store) => store.getSelectedCell());
-  // The click's own visit ends without a change; then the other computer's save lands.
-  await app.script('document.activeElement.blur()');
   const landed = landFromElsewhere((data) => (data.months.jan.mat_tobak[2].amount = 345));
   await waitFor(async () => (await amountShown('mat_tobak', 2))?.startsWith('345'), {
     timeout: 2000,
