@@ -34,9 +34,12 @@ const revisionId = (i) => (0xbe0000 + i).toString(16).padStart(16, '0');
  */
 export async function landedToSheet(app, yearFolder, year, runs) {
   // A user's page, as the other page measures take it: no read-only views.
-  await inPage(app, async () => {
+  await inPage(app, async (_store, renderer) => {
     const { handOutReadOnlyViews } = await import('./js/year-document.js');
     handOutReadOnlyViews(false);
+    // January, whose first income each landing changes, is the sheet shown.
+    renderer.setView('jan');
+    renderer.render();
   });
   const times = [];
   for (let i = 0; i < runs; i++) {
