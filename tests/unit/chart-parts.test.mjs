@@ -99,10 +99,16 @@ describe('packChartPages', () => {
   const cases = [
     [[], []],
     [[80, 70], [[0, 1]]],
-    [[80, 80], [[0], [1]]],
+    [
+      [80, 80],
+      [[0], [1]],
+    ],
     [
       [76, 60, 90, 64],
-      [[0, 1], [2, 3]],
+      [
+        [0, 1],
+        [2, 3],
+      ],
     ],
     // Taller than a page: on one of its own, drawn smaller, never split.
     [
