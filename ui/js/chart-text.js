@@ -38,7 +38,7 @@ export function changeKr(difference) {
   return signed(kr(difference), difference);
 }
 
-export function changePercent(percent) {
+function changePercent(percent) {
   return signed(percentText(percent), percent);
 }
 

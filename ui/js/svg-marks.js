@@ -9,10 +9,9 @@ import { scale } from './chart-scale.js';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
 
-// The charts' type size in the drawing's own units, and the width of one
-// character of the page's monospaced face at that size: wide enough for
-// every face the stack may end in.
-export const FONT_SIZE = 11;
+// The width of one character of the page's monospaced face at the charts'
+// type size (11px, charts.css): wide enough for every face the stack may
+// end in.
 export const CHAR_WIDTH = 7;
 
 export const textWidth = (text) => text.length * CHAR_WIDTH;
