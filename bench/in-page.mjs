@@ -83,6 +83,43 @@ async function timedDraws(app, views, runs) {
 }
 
 /**
+ * Median of `runs` drawings of the overview's charts for the shown year,
+ * set against a copy of itself as the year before so that all four are
+ * drawn: the chart model, the drawing and its putting in place, as script
+ * time and that plus the frame. The year before's read from disk is not in
+ * it: it is a host call's wait, not script.
+ */
+export async function yearCharts(app, runs) {
+  await app.script(FRAME_WORK);
+  return inPage(
+    app,
+    async (store, renderer, _app, runs) => {
+      const median = (v) => v.sort((a, b) => a - b)[v.length >> 1];
+      const settle = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+      renderer.setView('tot');
+      const charts = await import('./js/overview-charts.js');
+      // The overview's own drawing of them, started by setView, ends first.
+      await settle(1000);
+      const data = store.getData();
+      const previous = { ...data, year: data.year - 1 };
+      const slot = document.querySelector('.year-charts');
+      const script = [];
+      const painted = [];
+      for (let i = 0; i < runs; i++) {
+        await settle(50);
+        const t0 = performance.now();
+        charts.drawChartsInto(slot, data, previous);
+        const spent = performance.now() - t0;
+        script.push(spent);
+        painted.push(spent + (await window.__frameWork()));
+      }
+      return { script: median(script), painted: median(painted) };
+    },
+    runs,
+  );
+}
+
+/**
  * The longest pause between frames after a click into an amount near the top
  * of March, median over `runs` clicks: the focus, the selection of the text,
  * and whatever the engine does for them in the rows below.

@@ -7,7 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { ensureDisplay, launchApp, makeHome, sleep } from '../tests/e2e/harness.js';
-import { coldStarts, idleMemory, median } from './startup.mjs';
+import { coldStarts, idleMemory, median, startUntil, stop } from './startup.mjs';
 import { treePssMiB } from './process-tree.mjs';
 import { defaultDocument, largeDocument } from './documents.mjs';
 import * as page from './in-page.mjs';
@@ -21,16 +21,18 @@ const FLOOR = path.join(BUILD, 'bench_floor');
 const YEAR = new Date().getFullYear();
 const COLD_RUNS = Number(process.env.BENCH_COLD_RUNS ?? 15);
 
-function homeWith(document, theme = 'light') {
+function homeWith(document, theme = 'light', { lastView = 'jan', others = [] } = {}) {
   const home = makeHome();
   const data = path.join(home, 'Library', 'Application Support', 'Slantfors');
   fs.mkdirSync(data, { recursive: true });
   // A backup folder that is missing puts a failure on the status line, which
   // changes the window measured.
   fs.mkdirSync(path.join(home, 'backup'));
-  const settings = { backup_path: path.join(home, 'backup'), theme, lastView: 'jan' };
+  const settings = { backup_path: path.join(home, 'backup'), theme, lastView };
   fs.writeFileSync(path.join(data, 'settings.json'), JSON.stringify(settings));
-  fs.writeFileSync(path.join(data, `slantfors-${YEAR}.json`), JSON.stringify(document));
+  for (const year of [document, ...others]) {
+    fs.writeFileSync(path.join(data, `slantfors-${year.year}.json`), JSON.stringify(year));
+  }
   return home;
 }
 
@@ -95,6 +97,38 @@ async function startup(display) {
   record('cold start, app (exec → first sheet painted)', cold.app, 'ms', 'info', true);
   const startRatio = cold.app / cold.floor;
   record('cold start, app ÷ floor', startRatio, 'x', '≤ 0.90', startRatio <= 0.9);
+  await chartsAtStart(display);
+}
+
+// A start on the overview of a large year with a large year before it: the
+// charts (their code loaded then, the year before read) come after the first
+// sheet is painted, never ahead of it. Both marks are the page's own clock.
+async function chartsAtStart(display) {
+  const home = homeWith(largeDocument(YEAR), 'light', {
+    lastView: 'tot',
+    others: [largeDocument(YEAR - 1)],
+  });
+  const env = environment(home, display, { SLANTFORS_MARK_FIRST_SHEET: '1' });
+  const sheet = [];
+  const after = [];
+  for (let i = 0; i < 5; i++) {
+    const { child, ms, output } = await startUntil(APP, [], env, /charts drawn \d+/);
+    const sheetAt = Number(/first sheet drawn (\d+)/.exec(output)?.[1]);
+    const chartsAt = Number(/charts drawn (\d+)/.exec(output)[1]);
+    sheet.push(ms - (chartsAt - sheetAt));
+    after.push(chartsAt - sheetAt);
+    await stop(child);
+    await sleep(300);
+  }
+  record(
+    'cold start, app, overview of a large year (exec → first sheet painted)',
+    median(sheet),
+    'ms',
+    'info',
+    true,
+  );
+  const lag = median(after);
+  record('charts painted after the first sheet, large year', lag, 'ms', '> 0', lag > 0);
 }
 
 async function memory(display) {
@@ -224,6 +258,29 @@ async function idle(display) {
       hidden <= 0.2,
     );
   }
+  // The overview with its four charts drawn: static drawings, nothing to add at rest.
+  const { app } = subjects(display);
+  app.env = environment(
+    homeWith(largeDocument(YEAR), 'light', { lastView: 'tot', others: [largeDocument(YEAR - 1)] }),
+    display,
+    { SLANTFORS_MARK_FIRST_SHEET: '1' },
+  );
+  app.marker = /charts drawn/;
+  const { shown, hidden } = await idleCpu(app);
+  record(
+    'idle CPU, window shown, overview with its charts',
+    shown,
+    '% of a core',
+    '≤ 1',
+    shown <= 1,
+  );
+  record(
+    'idle CPU, window hidden, overview with its charts',
+    hidden,
+    '% of a core',
+    '≤ 0.2',
+    hidden <= 0.2,
+  );
 }
 
 function floorRebuild(display) {
@@ -268,6 +325,21 @@ async function inPage(display) {
           );
         }
       }
+      const charts = await page.yearCharts(app, 30);
+      record(
+        `year charts drawn, ${label} document, script`,
+        charts.script,
+        'ms',
+        '≤ 16',
+        charts.script <= 16,
+      );
+      record(
+        `year charts drawn, ${label} document → next frame`,
+        charts.painted,
+        'ms',
+        'info',
+        true,
+      );
       const change = await page.monthChange(app, 30);
       record(`month change, ${label} document, script`, change.script, 'ms', 'info', true);
       record(

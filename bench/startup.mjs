@@ -7,7 +7,8 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /**
  * Starts a program and resolves when a line of its output matches `marker`:
- * {child, ms} with ms from just before exec to the line.
+ * {child, ms, output} with ms from just before exec to the line, and the
+ * output up to it.
  */
 export function startUntil(binary, args, env, marker) {
   const started = process.hrtime.bigint();
@@ -32,7 +33,7 @@ export function startUntil(binary, args, env, marker) {
         stream.removeListener('data', watch);
         stream.resume();
       }
-      resolve({ child, ms });
+      resolve({ child, ms, output: buffered });
     };
     child.stdout.on('data', watch);
     child.stderr.on('data', watch);

@@ -112,7 +112,7 @@ describe('contrast', () => {
   test('the dimmed zeros of the overview are the one exception', async () => {
     await setTheme('light');
     await showView(app, 'tot');
-    const zeros = await texts(['#content'], '.tot-cell:not(.zero)');
+    const zeros = await texts(['#content'], '.tot-cell:not(.zero), .year-charts, .year-charts *');
     assert.ok(zeros.length > 0 && tooFaint(zeros).length === zeros.length);
   });
 });

@@ -362,7 +362,8 @@ describe('print the whole year', () => {
     assert.deepEqual(titles, [
       ...[...months, ...later].map((name) => `Slantfors · ${name} ${YEAR}`),
       `Sparande ${YEAR}`,
-      `Översikt ${YEAR}`,
+      // The overview, then its charts on two pages of their own.
+      ...Array(3).fill(`Översikt ${YEAR}`),
     ]);
     assert.match(printed.pages[14], /TOTALT/);
     assert.ok(printed.pages[14].includes(printedKr(LONG_TOTAL)));

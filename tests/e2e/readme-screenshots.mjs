@@ -1,6 +1,7 @@
-// Retakes the README's two screenshots: the March sheet of a sample year in
-// the light and the dark theme, with today's date in the header; and the
-// picture of the same month printed (the PDF's first page). Not a test;
+// Retakes the README's screenshots: the March sheet of a sample year in
+// the light and the dark theme, with today's date in the header; the year
+// overview with its charts in both themes; and the picture of the same
+// month printed (the PDF's first page). Not a test;
 // run it by hand after a change of the look:
 //   SLANTFORS_BINARY=build/slantfors node tests/e2e/readme-screenshots.mjs
 // The docs/screenshot-*-before.png pair shows the look before the contrast
@@ -10,7 +11,8 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launchApp, sleep, waitFor } from './harness.js';
+import { launchApp, sleep, waitFor, xdotool } from './harness.js';
+import { MONTHS } from '../../ui/js/calculator.js';
 import { READY_MONTH, YEAR, cell, homeWithYears, yearDocument } from './ui-page.js';
 
 const DOCS = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../docs');
@@ -61,6 +63,73 @@ for (const theme of ['light', 'dark']) {
     // Let the rain settle in and the focus transitions end.
     await sleep(1500);
     await app.screenshot(path.join(DOCS, `screenshot-${theme}.png`));
+  } finally {
+    await app.quit();
+  }
+}
+
+// A year of every month, and the year before it, for the overview's charts:
+// the same household, its food and small purchases swaying, a car repair in
+// May, a holiday in July (where KVAR goes below zero), and a monthly saving.
+function householdYear(year, scale) {
+  const rows = [];
+  const put = (month, catId, row, desc, amount, day = 25) =>
+    rows.push([
+      MONTHS[month],
+      catId,
+      row,
+      {
+        desc,
+        amount: Math.round(amount * scale * 100) / 100,
+        date: `${year}-${String(month + 1).padStart(2, '0')}-${String(day).padStart(2, '0')}`,
+      },
+    ]);
+  for (let month = 0; month < 12; month += 1) {
+    put(month, 'inkomst', 0, 'Lön', 32450);
+    put(month, 'inkomst', 1, 'Barnbidrag', 1250, 20);
+    put(month, 'spar', 0, 'Spar Månad Auto', 3000, 26);
+    put(month, 'fasta_utgifter', 0, 'Hyra', 9850, 28);
+    put(
+      month,
+      'fasta_utgifter',
+      1,
+      'El',
+      900 + ((month * 7) % 5) * 180 + (month < 3 || month > 9 ? 700 : 0),
+      14,
+    );
+    put(month, 'mat_tobak', 0, 'Mat', 5200 + ((month * 5) % 7) * 230, 9);
+    put(month, 'sma_inkop', 0, 'Småsaker', 900 + ((month * 3) % 4) * 260, 15);
+    rows.push([
+      'spar',
+      'staende',
+      month,
+      { desc: 'Fond', amount: 3000, date: `${year}-${String(month + 1).padStart(2, '0')}-26` },
+    ]);
+  }
+  put(4, 'stora_inkop', 0, 'Bilreparation', 8400, 12);
+  put(6, 'stora_inkop', 0, 'Semester', 24500, 3);
+  put(10, 'stora_inkop', 0, 'Vinterdäck', 4200, 11);
+  rows.push(['spar', 'uttag', 0, { desc: 'Semester', amount: 10000, date: `${year}-07-01` }]);
+  return yearDocument(year, rows, { templates: { spar: { 0: 'Spar Månad Auto' } } });
+}
+
+for (const theme of ['light', 'dark']) {
+  const { home } = homeWithYears([householdYear(YEAR, 1), householdYear(YEAR - 1, 0.96)], {
+    theme,
+    lastView: 'tot',
+  });
+  const app = await launchApp({
+    home,
+    ready: "return !!document.querySelector('.year-charts figure')",
+  });
+  try {
+    // Tall enough for the table's last rows and the first two charts.
+    await xdotool('windowsize', '--sync', await app.windowId(), '1280', '1000');
+    await app.script(
+      "const c = document.getElementById('content'); c.scrollTop = document.querySelector('.year-charts').offsetTop - 260;",
+    );
+    await sleep(1500);
+    await app.screenshot(path.join(DOCS, `screenshot-charts-${theme}.png`));
   } finally {
     await app.quit();
   }

@@ -13,11 +13,13 @@ import {
 } from './store.js';
 import { getView, isCommandKey } from './view-state.js';
 import { clearPrintout, layOutPrintout, setPrintScope } from './printout.js';
+import { addChartPages } from './printed-charts.js';
 import { leaveEditedField } from './dom.js';
 import { bindKeys } from './keymap.js';
 
 const EXPORT_FAILED = 'Kunde inte exportera:';
 const PRINT_FAILED = 'Kunde inte skriva ut:';
+const CHARTS_LEFT_OUT = 'Diagrammen kom inte med i utskriften:';
 
 let busy = false;
 let started = false;
@@ -60,7 +62,9 @@ export function runPrint() {
   return exclusive(async () => {
     const model = exportModel();
     if (!model) return;
+    const charts = await chartsForPaper();
     layOutPrintout(model, getView());
+    addChartPages(charts, `${model.overview.name} ${model.year}`);
     try {
       await printPage();
       reportStatus({ topic: 'print', level: 'clear' });
@@ -70,6 +74,20 @@ export function runPrint() {
       clearPrintout();
     }
   });
+}
+
+// The overview's charts for the printout. The year prints without them
+// when they cannot be drawn, and the status line says so.
+async function chartsForPaper() {
+  try {
+    const charts = await (await import('./overview-charts.js')).chartsForPaper();
+    reportStatus({ topic: 'print-charts', level: 'clear' });
+    return charts;
+  } catch (error) {
+    const text = `${CHARTS_LEFT_OUT} ${errorText(error)}`;
+    reportStatus({ topic: 'print-charts', level: 'error', text });
+    return [];
+  }
 }
 
 // Ctrl+P and Ctrl+Shift+E; taken here, so the menu's accelerators do not

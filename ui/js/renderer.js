@@ -854,11 +854,29 @@ export function renderTot(container, banner, data) {
   // Like the amount cells: a year total is never cut off; wide numbers widen
   // the columns, and the content area scrolls sideways.
   table.style.setProperty('--tot-chars', String(longest));
-  container.append(table);
+  container.append(table, chartSlot());
 
   banner.replaceChildren(
     summaryItems({ totalIn: year.yearIn, totalUt: year.yearUt, kvar: year.yearKvar }, 'KVAR: '),
   );
+}
+
+// The charts under the table come once the table is on screen: their code
+// is loaded the first time the overview is shown, and the table never
+// waits for it or for the year before, which they read.
+function chartSlot() {
+  const slot = element('div', 'year-charts');
+  const draw = () => {
+    if (!slot.isConnected) return;
+    import('./overview-charts.js')
+      .then((charts) => charts.showYearCharts(slot))
+      .catch((error) => {
+        const text = `Diagrammen kunde inte visas: ${error?.message ?? error}`;
+        slot.replaceChildren(element('p', 'chart-missing', text));
+      });
+  };
+  requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(draw, 0)));
+  return slot;
 }
 
 function withRole(node, role) {

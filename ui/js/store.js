@@ -90,6 +90,7 @@ export {
   loadData,
   newYearOffer,
   offerKeptCopy,
+  readOtherYear,
   restoreHeldChange,
   restoreYearFromBackup,
   settleKeptCopies,

@@ -299,6 +299,20 @@ export async function offerKeptCopy(year) {
 }
 
 // ---------------------------------------------------------------------------
+// Another year, only read
+
+// Another year's document, read but never put in place: {document}, null
+// when the year has no file, or {error} when its file cannot be read. Nothing
+// is set aside here; that is done when that year itself is shown.
+export async function readOtherYear(year) {
+  try {
+    return { document: documentFrom(await invokeHost('load_data', { year }), year) };
+  } catch (error) {
+    return { error };
+  }
+}
+
+// ---------------------------------------------------------------------------
 // A new year from the one before
 
 // The year before the shown one as read for an offer: {year, previous}, where
