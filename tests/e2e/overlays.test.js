@@ -228,6 +228,7 @@ describe('settings and help overlays', () => {
       'Inställningar',
       'Skriv ut och exportera',
       'Backup & portabilitet',
+      'Två datorer',
       'Nytt år',
       'Sök',
       'Kortkommandon',

@@ -108,18 +108,29 @@ export function isUnwritten(plainText) {
 }
 
 // The revision a write of `plainText` carries: a merge's waiting one, the
-// head again for the same text, or a new one that goes on from the head.
+// one it was written or read with for the same text (null for a year read
+// without one), or a new one that goes on from the head.
 export function revisionForSave(plainText, now = Date.now()) {
   if (waitingWrite !== null) {
     const revision = waitingWrite;
     waitingWrite = null;
     return noteWritten(plainText, revision);
   }
-  if (writtenRevision !== null && writtenText !== null && plainText === writtenText) {
-    return writtenRevision;
-  }
-  head = nextRevision(head, { id: randomRevisionId(), now, computer });
+  // The same text again is written as it stands, with the revision it had
+  // or none: a year only looked at (and saved on leaving it) keeps its bytes.
+  if (writtenText !== null && plainText === writtenText) return writtenRevision;
+  return newRevisionFor(plainText, now);
+}
+
+// A new revision that goes on from the head, for `plainText`.
+export function newRevisionFor(plainText, now = Date.now()) {
+  head = freshRevision(now);
   return noteWritten(plainText, head);
+}
+
+// A new revision that goes on from the head, not yet the head.
+export function freshRevision(now = Date.now()) {
+  return nextRevision(head, { id: randomRevisionId(), now, computer });
 }
 
 function noteWritten(plainText, revision) {
@@ -128,8 +139,10 @@ function noteWritten(plainText, revision) {
   return revision;
 }
 
-// A year's text with its revision, which always comes last.
+// A year's text with its revision, which always comes last; without one,
+// the text as it is.
 export function withRevision(plainText, revision) {
+  if (revision === null) return plainText;
   return `${plainText.slice(0, -1)},"revision":${JSON.stringify(revision)}}`;
 }
 

@@ -18,8 +18,10 @@ import {
   adoptMergedRevision,
   headRevision,
   isUnwritten,
+  freshRevision,
   keepRevision,
   lastReadText,
+  newRevisionFor,
   noteReadText,
   rememberReadYear,
   revisionForSave,
@@ -231,11 +233,10 @@ async function reload(year, incoming, text) {
 async function ourSide(year) {
   const plain = plainYearText();
   const document = readYearText(plain);
-  if (isUnwritten(plain) || headRevision() === null) {
-    document.revision = revisionForSave(plain);
+  const written = isUnwritten(plain) ? null : revisionForSave(plain);
+  document.revision = written ?? newRevisionFor(plain);
+  if (written === null) {
     await keepRevision(year, document.revision, withRevision(plain, document.revision));
-  } else {
-    document.revision = headRevision();
   }
   return document;
 }
@@ -272,7 +273,7 @@ async function merge(year, incoming, text) {
   const theirs = revisionOf(incoming);
   const base = await commonVersion(year, ours, theirs, lastKnown);
   const { merged, conflicts } = mergeYears({ base, ours: ourDocument, theirs: incoming });
-  const revision = ours && theirs ? mergedRevision(ours, theirs) : revisionForSave();
+  const revision = ours && theirs ? mergedRevision(ours, theirs) : freshRevision();
   merged.revision = revision;
   adoptMergedRevision(revision);
   await keepRevision(year, theirs, text);
