@@ -40,6 +40,8 @@ std::optional<SettingsRecord> read_settings_record(std::string_view text) {
     if (computer_name != document->end() && computer_name->is_string()) {
         record.computer_name = computer_name->get<std::string>();
     }
+    const auto zoom = document->find("zoom");
+    if (zoom != document->end() && zoom->is_number()) record.zoom = zoom->get<double>();
     return record;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The host reads the settings record for the backup folder, and for the name
-// this computer signs its backup copies with.
+// The host reads the settings record for the backup folder, for the name
+// this computer signs its backup copies with, and for the page's zoom.
 
 #include <optional>
 #include <string>
@@ -13,6 +13,9 @@ struct SettingsRecord {
     // Absent, or not text: the system's host name is used. A name of the wrong
     // kind never stops the backup, so it does not make the record unreadable.
     std::optional<std::string> computer_name;
+    // Absent, or not a number: the page shows at its normal size. Like the
+    // name, a zoom of the wrong kind never makes the record unreadable.
+    std::optional<double> zoom;
 };
 
 // Nothing when the text is unreadable as a record: not a JSON object, `backup_path`
