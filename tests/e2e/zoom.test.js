@@ -133,6 +133,29 @@ describe('zoom', () => {
     );
     await widthNear(width / zoom, 'the page at 150 %');
     const page = height - menu;
+    const env = { ...process.env, DISPLAY: await ensureDisplay() };
+    const window = await app.windowId();
+    const shoot = async () =>
+      (
+        await run('import', ['-window', window, '-depth', '8', 'rgb:-'], {
+          env,
+          encoding: 'buffer',
+          maxBuffer: 64 * 1024 * 1024,
+        })
+      ).stdout;
+    // The grown window lays the page out anew; its upper half, far above the
+    // band, stops changing once that is done.
+    const upperHalf = (pixels) => pixels.subarray(0, (menu + (page >> 1)) * width * 3);
+    let previous = await shoot();
+    await waitFor(
+      async () => {
+        const next = await shoot();
+        const settled = upperHalf(next).equals(upperHalf(previous));
+        previous = next;
+        return settled;
+      },
+      { interval: 300, message: 'the page laid out at 150 %' },
+    );
     const layout = await app.script(`
       const box = (el) => { const r = el.getBoundingClientRect(); const s = getComputedStyle(el);
         const o = s.outlineStyle === 'none' ? 0 : parseFloat(s.outlineWidth) + parseFloat(s.outlineOffset);
@@ -151,18 +174,12 @@ describe('zoom', () => {
     const background = await app.script(
       'return getComputedStyle(document.body).backgroundColor.match(/\\d+/g).map(Number)',
     );
-    const env = { ...process.env, DISPLAY: await ensureDisplay() };
-    const window = await app.windowId();
     let first = null;
     let under = 0;
     let over = 0;
     let above = 0;
     for (let shot = 0; shot < 6; shot += 1) {
-      const { stdout } = await run('import', ['-window', window, '-depth', '8', 'rgb:-'], {
-        env,
-        encoding: 'buffer',
-        maxBuffer: 64 * 1024 * 1024,
-      });
+      const stdout = await shoot();
       const tinted = (x, y) => {
         const i = ((y + menu) * width + x) * 3;
         return [0, 1, 2].some((c) => stdout[i + c] !== background[c]);
