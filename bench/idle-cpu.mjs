@@ -1,7 +1,9 @@
 // What the app costs while nobody uses it: the CPU share of the whole process
 // tree (the app and its WebKit helpers) over quiet spells, with the window
-// shown and with the window hidden. The app runs as a user starts it, without
-// the automation session the tests drive it through.
+// shown and with the window hidden, with another window in front of it, and
+// shown while the desktop asks for less motion. The app runs as a user starts
+// it, without the automation session the tests drive it through.
+import { spawn } from 'node:child_process';
 import { xdotool } from '../tests/e2e/harness.js';
 import { treeCpuSeconds } from './process-tree.mjs';
 import { median, startUntil, stop } from './startup.mjs';
@@ -42,6 +44,38 @@ export async function idleCpu(subject) {
       await xdotool('windowmap', window);
     }
     return { shown, hidden };
+  } finally {
+    await stop(child);
+  }
+}
+
+/** % of one core while another program's window has the focus. */
+export async function idleCpuInBackground(subject) {
+  const { child } = await startUntil(subject.binary, subject.args, subject.env, subject.marker);
+  const other = spawn('xmessage', ['-geometry', '+0+0', 'ett annat program'], {
+    env: subject.env,
+    stdio: 'ignore',
+  });
+  try {
+    await sleep(3000);
+    const window = (await xdotool('search', '--sync', '--onlyvisible', '--class', 'xmessage'))
+      .trim()
+      .split('\n')[0];
+    await xdotool('windowfocus', '--sync', window);
+    await sleep(1000);
+    return await idleShare(child.pid);
+  } finally {
+    other.kill();
+    await stop(child);
+  }
+}
+
+/** % of one core with the window shown and in front. */
+export async function idleCpuShown(subject) {
+  const { child } = await startUntil(subject.binary, subject.args, subject.env, subject.marker);
+  try {
+    await sleep(3000);
+    return await idleShare(child.pid);
   } finally {
     await stop(child);
   }

@@ -11,7 +11,7 @@ import { coldStarts, idleMemory, median, startUntil, stop } from './startup.mjs'
 import { treePssMiB } from './process-tree.mjs';
 import { defaultDocument, largeDocument } from './documents.mjs';
 import * as page from './in-page.mjs';
-import { idleCpu } from './idle-cpu.mjs';
+import { idleCpu, idleCpuInBackground, idleCpuShown } from './idle-cpu.mjs';
 import * as sync from './sync.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
@@ -241,7 +241,16 @@ async function editGrowth() {
   }
 }
 
-// The rain keeps drawing while the window is shown; hidden, the page draws nothing.
+// GNOME's "Animations" switch, as GTK reads it where no settings daemon runs.
+function withoutAnimations(home) {
+  const gtk = path.join(home, '.config', 'gtk-3.0');
+  fs.mkdirSync(gtk, { recursive: true });
+  fs.writeFileSync(path.join(gtk, 'settings.ini'), '[Settings]\ngtk-enable-animations=false\n');
+  return home;
+}
+
+// The rain keeps drawing while the window is shown and in front; hidden, in
+// the background, or with animations off, nothing is drawn on a timer.
 async function idle(display) {
   for (const theme of ['light', 'dark']) {
     const { app } = subjects(display);
@@ -281,6 +290,22 @@ async function idle(display) {
     '≤ 0.2',
     hidden <= 0.2,
   );
+  const { app: plain } = subjects(display);
+  const background = await idleCpuInBackground(plain);
+  record(
+    'idle CPU, window in the background',
+    background,
+    '% of a core',
+    '≤ 0.3',
+    background <= 0.3,
+  );
+  const still = await idleCpuShown({
+    ...plain,
+    env: environment(withoutAnimations(homeWith(defaultDocument(YEAR))), display, {
+      SLANTFORS_MARK_FIRST_SHEET: '1',
+    }),
+  });
+  record('idle CPU, window shown, animations off', still, '% of a core', '≤ 0.3', still <= 0.3);
 }
 
 function floorRebuild(display) {

@@ -177,6 +177,24 @@ describe('accessibility tree', () => {
     }
     assert.ok(overlays.length >= 3);
   });
+
+  test('every name is Swedish: the search field clears with a button of ours', async () => {
+    await app.press(Key.CONTROL, 'f');
+    await app.typeKeys('hyra');
+    const tree = await waitFor(
+      async () => {
+        const now = await readTree();
+        return now.some((n) => n.role === 'push button' && n.name === 'Rensa sökningen') && now;
+      },
+      { timeout: 30000, message: 'the clear button on the accessibility bus' },
+    );
+    // The engine's own clear button was named "cancel".
+    assert.deepEqual(
+      tree.filter((n) => /\b(cancel|clear|search|submit|reset)\b/i.test(n.name)),
+      [],
+    );
+    await app.press(Key.ESCAPE);
+  });
 });
 
 describe('keyboard', () => {

@@ -61,7 +61,7 @@ describe('date chooser', () => {
       label: 'Välj datum',
       title: 'Januari 2026',
       heads: ['V', 'MÅ', 'TI', 'ON', 'TO', 'FR', 'LÖ', 'SÖ'],
-      weeks: ['1', '2', '3', '4', '5', '6'],
+      weeks: ['1', '2', '3', '4', '5'],
       firstWeek: ['', '', '', '1', '2', '3', '4'],
       focused: STORED,
       chosen: [STORED],
@@ -77,6 +77,28 @@ describe('date chooser', () => {
       popover[1] >= date[2] && popover[1] <= date[2] + 4,
       `top ${popover[1]} under ${date[2]}`,
     );
+  });
+
+  // Left open on 15 January by the test before, and left so for the one after.
+  test('only the weeks of the month show, and the cell keeps no tooltip over the chooser', async () => {
+    const dateTitle = () =>
+      app.script(
+        'return document.querySelector(arguments[0]).getAttribute("title")',
+        cell('inkomst', 0, 'date'),
+      );
+    assert.equal(await dateTitle(), null, 'no tooltip while the chooser is open');
+    for (let i = 0; i < 11; i += 1) await app.press(Key.PAGE_DOWN);
+    const december = await chooser();
+    assert.equal(december.title, 'December 2026');
+    // 1 December 2026 is a Tuesday and the 31st a Thursday: five weeks.
+    assert.deepEqual(december.weeks, ['49', '50', '51', '52', '53']);
+    assert.deepEqual(december.firstWeek, ['', '1', '2', '3', '4', '5', '6']);
+    for (let i = 0; i < 11; i += 1) await app.press(Key.PAGE_UP);
+    assert.equal(await focusedDate(), STORED);
+    await app.press(Key.ESCAPE);
+    assert.equal(await dateTitle(), STORED, 'the tooltip is back once the chooser closed');
+    await app.press(Key.ALT, Key.ARROW_DOWN);
+    assert.equal(await focusedDate(), STORED);
   });
 
   test('arrows, Home/End and PageUp/PageDown move; Enter stores the date', async () => {

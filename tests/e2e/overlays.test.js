@@ -202,7 +202,7 @@ describe('settings and help overlays', () => {
 
   test('"Slantfors Handbok" chosen in the real menu bar opens the handbook', async () => {
     assert.equal(await isShown('help-overlay'), false);
-    // F10 opens the first menu; two steps right is "Hjälp", whose one item
+    // F10 opens the first menu; three steps right is "Hjälp", whose one item
     // is the handbook. The menu is a window of its own, which the keys that
     // follow need open.
     const windowsBefore = (await visibleWindows()).length;
@@ -210,7 +210,7 @@ describe('settings and help overlays', () => {
     await waitFor(async () => (await visibleWindows()).length > windowsBefore, {
       message: 'the menu to open',
     });
-    await app.xkey('Right', 'Right', 'Down', 'Return');
+    await app.xkey('Right', 'Right', 'Right', 'Down', 'Return');
     await waitFor(() => isShown('help-overlay'), { message: 'the help overlay' });
 
     const headings = await app.script(
@@ -245,6 +245,8 @@ describe('settings and help overlays', () => {
       ['Ctrl+Shift+E', 'Exportera år'],
       ['Ctrl+C / Ctrl+V', 'Kopiera / Klistra in'],
       ['Ctrl+F', 'Sök i året'],
+      ['Ctrl++ / Ctrl+-', 'Zooma in / Zooma ut'],
+      ['Ctrl+0', 'Normal storlek'],
       ['F3 / Shift+F3', 'Nästa / föregående träff'],
       ['Shift+klick', 'Markera intervall'],
       ['Ctrl+klick', 'Toggla enskild rad i markering'],

@@ -168,6 +168,22 @@ describe('searching the year', () => {
     );
   });
 
+  test('the field has its own clear button, named in Swedish, that keeps the focus', async () => {
+    await app.press(Key.CONTROL, 'f');
+    const button = () =>
+      app.script(
+        `const b = document.getElementById('search-clear');
+         return { shown: b.getBoundingClientRect().width > 0, label: b.getAttribute('aria-label') };`,
+      );
+    assert.deepEqual(await button(), { shown: true, label: 'Rensa sökningen' });
+    await app.click('#search-clear');
+    assert.equal(await app.script("return document.getElementById('search-input').value"), '');
+    assert.deepEqual(await matchLines(), []);
+    assert.equal(await textOf(app, '#search-summary'), '');
+    assert.equal(await activeCell(), 'search-input');
+    assert.equal((await button()).shown, false, 'nothing left to clear');
+  });
+
   test('Escape closes the search and gives the focus back', async () => {
     await app.press(Key.CONTROL, 'f');
     assert.equal(await activeCell(), 'search-input');

@@ -31,6 +31,7 @@ import {
   saveSettings,
   setupBackupWarning,
   setupSettingsListener,
+  setupZoomKeeping,
 } from './settings.js';
 import { initRain } from './rain.js';
 import { setupPrintAndExport } from './print-export.js';
@@ -47,6 +48,7 @@ import { redraw } from './redraw.js';
 import { leaveEditedField } from './dom.js';
 import { offerHeldChange, tellIfRecovered } from './page-recovery.js';
 import { showSetupOverlay } from './first-start.js';
+import { setupDescriptionTooltips } from './description-tooltips.js';
 
 // The year whose document is shown; only the year selector changes it.
 export let currentYear = new Date().getFullYear();
@@ -63,6 +65,7 @@ export async function init() {
   setupStatusLine({ afterAction: redraw });
   tellIfRecovered();
   nameKeysForPlatform();
+  setupZoomKeeping();
   const settings = await loadSettings();
   if (!settings || !hasBackupFolder(settings)) {
     // No theme on this road: the overlay shows in the light palette.
@@ -105,6 +108,7 @@ export async function initApp() {
   setupClipboard();
   setupEngineUndoRelease();
   setupSearch({ showSheet: showView });
+  setupDescriptionTooltips();
 
   restartRain();
   setupSettingsListener(restartRain, reloadShownYear);

@@ -27,7 +27,8 @@ const WEEKDAYS = Object.freeze([
 const DAY_MS = 24 * 60 * 60 * 1000;
 const GAP_PX = 2;
 
-// The one chooser open, or null: {popover, anchor, onPick, shown, focused, chosen}.
+// The one chooser open, or null: {popover, anchor, onPick, shown, focused,
+// chosen, anchorTitle}.
 // Dates are kept as UTC midnights, so that stepping by days never meets a
 // change of summer time.
 let open = null;
@@ -46,7 +47,11 @@ export function openDatePicker({ anchor, value, onPick }) {
   popover.setAttribute('aria-label', 'Välj datum');
   // A press on a blank part keeps the focus inside, so it does not close.
   popover.tabIndex = -1;
-  open = { popover, anchor, onPick, chosen, focused };
+  // The cell's tooltip would cover the chooser's head: it is away while the
+  // chooser is open.
+  const anchorTitle = anchor.getAttribute('title');
+  anchor.removeAttribute('title');
+  open = { popover, anchor, onPick, chosen, focused, anchorTitle };
   popover.addEventListener('keydown', onKey);
   popover.addEventListener('click', onClick);
   popover.addEventListener('focusout', onFocusOut);
@@ -58,9 +63,12 @@ export function openDatePicker({ anchor, value, onPick }) {
 
 export function closeDatePicker({ restoreFocus = false } = {}) {
   if (!open) return;
-  const { popover, anchor } = open;
+  const { popover, anchor, anchorTitle } = open;
   open = null;
   popover.remove();
+  if (anchorTitle !== null && !anchor.hasAttribute('title')) {
+    anchor.setAttribute('title', anchorTitle);
+  }
   if (restoreFocus && anchor.isConnected) anchor.focus();
 }
 
@@ -93,9 +101,10 @@ function draw() {
   const tbody = element('tbody');
   const today = todayStr();
   const first = new Date(Date.UTC(year, month, 1));
-  // Back to the Monday on or before the 1st; six weeks cover every month.
+  // Back to the Monday on or before the 1st, and on to the week of the last
+  // day: a row of only the next month's days would be a week of blanks.
   let day = new Date(first.getTime() - ((first.getUTCDay() + 6) % 7) * DAY_MS);
-  for (let week = 0; week < 6; week += 1) {
+  for (let week = 0; week < weeksOfMonth(year, month); week += 1) {
     const row = element('tr');
     const number = getWeekNumber(localDate(day));
     const weekCell = element('th', 'date-picker-week', String(number));
@@ -113,6 +122,13 @@ function draw() {
   const foot = element('div', 'date-picker-foot');
   foot.append(footButton('IDAG', 'today'), footButton('RENSA', 'clear'));
   popover.replaceChildren(head, grid, foot);
+}
+
+// The rows a month's days fill, weeks starting on Monday: four to six.
+export function weeksOfMonth(year, month) {
+  const leading = (new Date(Date.UTC(year, month, 1)).getUTCDay() + 6) % 7;
+  const days = new Date(Date.UTC(year, month + 1, 0)).getUTCDate();
+  return Math.ceil((leading + days) / 7);
 }
 
 // Days of the neighbouring months stay blank: the grid shows one month.

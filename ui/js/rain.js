@@ -53,7 +53,8 @@ export function initRain(coveredTo, show) {
 function rainLook(coveredTo) {
   const dark = document.documentElement.getAttribute('data-theme') === 'dark';
   const height = globalThis.innerHeight;
-  const top = Math.min(height, Math.floor(coveredTo.getBoundingClientRect().bottom));
+  // Rounded down, a zoomed toolbar's last part-pixel would take digits.
+  const top = Math.min(height, Math.ceil(coveredTo.getBoundingClientRect().bottom));
   const boxes = [];
   for (let below = coveredTo.nextElementSibling; below; below = below.nextElementSibling) {
     const box = paintedBox(below);

@@ -41,12 +41,30 @@ export function setupSearch({ showSheet }) {
     search.matches = findMatches(getData(), input.value);
     search.current = -1;
     drawMatches();
+    showClearButton(input);
   });
+  setupClearButton(input);
   results.addEventListener('click', (event) => {
     const item = event.target instanceof Element ? event.target.closest('.search-item') : null;
     if (item) goToListed(Number(item.dataset.index));
   });
   bindKeys('search', takeSearchKey);
+}
+
+// The field's own clear button, shown while there is text to clear. A press
+// leaves the focus in the field, where typing goes on.
+function setupClearButton(input) {
+  const clear = byId('search-clear');
+  clear?.addEventListener('mousedown', (event) => event.preventDefault());
+  clear?.addEventListener('click', () => {
+    input.value = '';
+    input.dispatchEvent(new Event('input'));
+    input.focus();
+  });
+}
+
+function showClearButton(input) {
+  byId('search-clear')?.classList.toggle('hidden', input.value === '');
 }
 
 function isOpen() {
@@ -115,9 +133,11 @@ const sameRow = (a, b) =>
 // one where it is still found.
 function refresh() {
   const was = search.matches[search.current];
-  search.matches = findMatches(getData(), byId('search-input')?.value ?? '');
+  const input = byId('search-input');
+  search.matches = findMatches(getData(), input?.value ?? '');
   search.current = was ? search.matches.findIndex((match) => sameRow(match, was)) : -1;
   drawMatches();
+  if (input) showClearButton(input);
 }
 
 // To the next match (or the one before), round the end of the list. From

@@ -1,6 +1,6 @@
-// The settings record held in memory (backup folder, theme, last view), its
-// reading and writing through the host, the theme switch, the folder dialog,
-// and the settings and help overlays that the application menu opens.
+// The settings record held in memory (backup folder, theme, last view, zoom),
+// its reading and writing through the host, the theme switch, the folder
+// dialog, and the settings and help overlays that the application menu opens.
 //
 // The record is one object for the life of the page: every change is made to
 // it in place and the whole record is saved, so members that only the page
@@ -89,6 +89,10 @@ async function setAsideUnreadable() {
 // The record becomes the held one before the host answers, so a failed save
 // still leaves the page working with what the user chose.
 export async function saveSettings(settings) {
+  if (zoomBeforeRecord !== null) {
+    setZoom(settings, zoomBeforeRecord);
+    zoomBeforeRecord = null;
+  }
   currentSettings = settings;
   await setAsideUnreadable();
   reportBackup(await invokeHost('save_settings', { settings: JSON.stringify(settings) }));
@@ -112,6 +116,33 @@ export async function pickBackupFolder() {
     console.error('Mappväljaren kunde inte öppnas:', error);
     return null;
   }
+}
+
+// ---------------------------------------------------------------------------
+// Zoom
+
+// The host zooms the page from its "Visa" menu and says the level it took, as
+// the engine's factor; the record keeps it for the next start. At the normal
+// size the member goes, since a record without it means 100 %. A level set
+// before any record is stored (at the first start) waits for the first one.
+let zoomBeforeRecord = null;
+
+export function setupZoomKeeping() {
+  listenToHost('zoom-changed', (factor) => {
+    if (typeof factor !== 'number' || !Number.isFinite(factor) || factor <= 0) return;
+    const settings = getSettings();
+    if (!settings) {
+      zoomBeforeRecord = factor;
+      return;
+    }
+    setZoom(settings, factor);
+    saveSettings(settings).catch(reportSettingsSaveError);
+  });
+}
+
+function setZoom(settings, factor) {
+  if (factor === 1) delete settings.zoom;
+  else settings.zoom = factor;
 }
 
 // ---------------------------------------------------------------------------
@@ -406,6 +437,8 @@ async function showVersions(onRestored) {
   if (!panel || !list || year === undefined) return;
   panel.classList.remove('hidden');
   byId('versions-confirm')?.classList.add('hidden');
+  const title = byId('versions-title');
+  if (title) title.textContent = `Versioner av ${year}`;
   list.replaceChildren(versionNote('Hämtar versioner…'));
   let versions;
   try {
@@ -480,13 +513,15 @@ async function restoreVersion(year, version, onRestored) {
   restoring = true;
   try {
     await restoreYearVersion(year, version.name);
-    hideVersions();
+    byId('versions-confirm')?.classList.add('hidden');
     reportStatus({
       topic: 'restore',
       level: 'notice',
       text: `${year} återställt till versionen från ${timeText(version.time)}.`,
     });
     if (typeof onRestored === 'function') await onRestored();
+    // The year as it was before the restore is a version of its own now.
+    await showVersions(onRestored);
     showBackupHealth();
   } catch (error) {
     reportStatus({

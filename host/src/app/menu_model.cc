@@ -23,6 +23,19 @@ std::vector<Submenu> application_menu() {
          {standard(StandardItem::undo), standard(StandardItem::redo), separator(),
           standard(StandardItem::cut), standard(StandardItem::copy), standard(StandardItem::paste),
           standard(StandardItem::select_all)}},
+        {"Visa",
+         {MenuItem{.id = "zoom-in",
+                   .label = "Zooma in",
+                   .accelerator = "<Control>plus",
+                   .more_accelerators = {"<Control>equal", "<Control>KP_Add"}},
+          MenuItem{.id = "zoom-out",
+                   .label = "Zooma ut",
+                   .accelerator = "<Control>minus",
+                   .more_accelerators = {"<Control>KP_Subtract"}},
+          MenuItem{.id = "zoom-normal",
+                   .label = "Normal storlek",
+                   .accelerator = "<Control>0",
+                   .more_accelerators = {"<Control>KP_0"}}}},
         {"Hjälp", {MenuItem{.id = "help-manual", .label = "Slantfors Handbok"}}},
     };
 }
@@ -32,6 +45,13 @@ std::optional<std::string_view> event_for_menu_item(std::string_view id) {
     if (id == "help-manual") return "open-help";
     if (id == "print") return "print";
     if (id == "export-year") return "export-year";
+    return std::nullopt;
+}
+
+std::optional<ZoomStep> zoom_step_for_menu_item(std::string_view id) {
+    if (id == "zoom-in") return ZoomStep::in;
+    if (id == "zoom-out") return ZoomStep::out;
+    if (id == "zoom-normal") return ZoomStep::normal;
     return std::nullopt;
 }
 

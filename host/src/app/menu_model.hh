@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/zoom_level.hh"
+
 namespace slantfors {
 
 // Items whose label, key and action come from the platform.
@@ -18,6 +20,9 @@ struct MenuItem {
     std::string id;           // the application's own items only
     std::string label;        // the application's own items only
     std::string accelerator;  // "<Control>comma" form; empty for none
+    // Keys that do the same without being shown: the keypad's, or the key
+    // that holds the shown one on most keyboards.
+    std::vector<std::string> more_accelerators;
 };
 
 struct Submenu {
@@ -29,5 +34,9 @@ std::vector<Submenu> application_menu();
 
 // The page event an item of the application sends, or nothing for any other id.
 std::optional<std::string_view> event_for_menu_item(std::string_view id);
+
+// The zoom step an item of the "Visa" menu takes, which the host answers
+// itself; nothing for any other id.
+std::optional<ZoomStep> zoom_step_for_menu_item(std::string_view id);
 
 }  // namespace slantfors

@@ -38,7 +38,31 @@ std::optional<RainStrip> read_strip(const json& value) {
     return RainStrip{parts[0], parts[1], parts[2], parts[3]};
 }
 
+// Whole percent keeps 150 % of 3 px at exactly 4.5, where a double's 1.5
+// would round the same edge either way from one strip to the next.
+int window_edge(int page_pixels, int zoom_percent, bool round_up) {
+    const long long hundredths = static_cast<long long>(page_pixels) * zoom_percent;
+    const long long whole = hundredths / 100;
+    return static_cast<int>(round_up && hundredths % 100 != 0 ? whole + 1 : whole);
+}
+
 }  // namespace
+
+RainLook in_window_pixels(const RainLook& look, int zoom_percent) {
+    RainLook scaled = look;
+    scaled.band_top = window_edge(look.band_top, zoom_percent, false);
+    scaled.strips.clear();
+    for (const RainStrip& strip : look.strips) {
+        const int left = window_edge(strip.x, zoom_percent, true);
+        const int top = window_edge(strip.y, zoom_percent, true);
+        const int right = window_edge(strip.x + strip.width, zoom_percent, false);
+        const int bottom = window_edge(strip.y + strip.height, zoom_percent, false);
+        if (right > left && bottom > top) {
+            scaled.strips.push_back({left, top, right - left, bottom - top});
+        }
+    }
+    return scaled;
+}
 
 bool glyph_meets(const RainGlyph& glyph, const RainStrip& strip) {
     const double left = glyph.x;

@@ -34,7 +34,7 @@ struct RainLook {
     RainColour glyph;
     double opacity = 0;
     int band_top = 0;
-    std::vector<RainStrip> strips;  // in window pixels, within the band
+    std::vector<RainStrip> strips;  // within the band
 
     bool operator==(const RainLook&) const = default;
 };
@@ -48,5 +48,12 @@ bool glyph_meets(const RainGlyph& glyph, const RainStrip& strip);
 // w, h], …]}, channels 0..255 and alpha 0..1. Nothing when any part is missing
 // or out of range; strips without area are dropped.
 std::optional<RainLook> read_rain_look(const nlohmann::json& value);
+
+// The page measures in its own (CSS) pixels; the host draws in the window's,
+// `zoom_percent` of them to each of the page's. Every edge of a strip is the
+// edge of something the page shows or of the band, so each strip shrinks to
+// the window pixels it wholly holds: a pixel the page only partly covers
+// stays covered.
+RainLook in_window_pixels(const RainLook& look, int zoom_percent);
 
 }  // namespace slantfors

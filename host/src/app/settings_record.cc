@@ -50,6 +50,8 @@ std::optional<SettingsRecord> read_settings_record(std::string_view text) {
         record.computer_name = computer_name->get<std::string>();
     }
     if (!read_optional_text(*document, "year_path", record.year_path)) return std::nullopt;
+    const auto zoom = document->find("zoom");
+    if (zoom != document->end() && zoom->is_number()) record.zoom = zoom->get<double>();
     return record;
 }
 

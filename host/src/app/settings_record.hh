@@ -1,7 +1,7 @@
 #pragma once
 // The host reads the settings record for the folders it names (the backup
-// folder and the folder the year files live in), and for the name this
-// computer signs its backup copies with.
+// folder and the folder the year files live in), for the name this computer
+// signs its backup copies with, and for the page's zoom.
 
 #include <optional>
 #include <string>
@@ -15,6 +15,9 @@ struct SettingsRecord {
     // kind never stops the backup, so it does not make the record unreadable.
     std::optional<std::string> computer_name;
     std::optional<std::string> year_path;  // absent, null or empty: the data folder
+    // Absent, or not a number: the page shows at its normal size. Like the
+    // name, a zoom of the wrong kind never makes the record unreadable.
+    std::optional<double> zoom;
 };
 
 // Nothing when the text is unreadable as a record: not a JSON object, `backup_path`

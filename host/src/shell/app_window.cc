@@ -7,10 +7,14 @@
 #include <string_view>
 
 #include "app/app_identity.hh"
+#include "app/paths.hh"
+#include "app/settings_record.hh"
 #include "app/start_address.hh"
+#include "app/storage.hh"
 #include "app/storage_recovery.hh"
 #include "app/window_state.hh"
 #include "app/year_folder.hh"
+#include "app/zoom_level.hh"
 #include "shell/asset_scheme.hh"
 #include "shell/font_families.hh"
 #include "shell/unsaved_dialog.hh"
@@ -33,6 +37,15 @@ std::filesystem::path state_file() {
     return window_state_file(std::filesystem::path(g_get_user_config_dir()) / kApplicationId);
 }
 
+// The zoom the settings record keeps; the page's normal size when there is no
+// record or it cannot be read.
+int stored_zoom_percent() {
+    const auto text = load_settings();
+    if (!text.ok()) return kNormalZoomPercent;
+    const auto record = read_settings_record(text.value());
+    return record ? zoom_percent_in(*record) : kNormalZoomPercent;
+}
+
 }  // namespace
 
 AppWindow::AppWindow(GtkApplication* application, bool automation)
@@ -46,6 +59,9 @@ AppWindow::AppWindow(GtkApplication* application, bool automation)
     add_font_stack_style(m_content_manager.get());
     m_view = create_web_view(m_context.get(), m_content_manager.get(), automation);
     m_bridge.set_web_view(m_view);
+    // Set before the first load, so the page never shows at another size first.
+    m_zoom_percent = stored_zoom_percent();
+    apply_zoom();
 }
 
 std::string AppWindow::start() {
@@ -68,6 +84,7 @@ std::string AppWindow::start() {
     m_window.set_contents(menu_bar, GTK_WIDGET(m_view), m_backdrop.widget());
     m_backdrop.watch(GTK_WIDGET(m_window.gtk()));
     m_bridge.on_backdrop([this](const RainLook& look) { m_backdrop.set_look(look); });
+    m_bridge.on_backdrop_frames([this] { return m_backdrop.frames_drawn(); });
     // A write that failed is tried again the moment its folder may take it.
     m_bridge.on_command_answered([this](std::string_view command, const CommandOutcome& outcome) {
         if (auto recovery = storage_recovery_after(command, outcome)) {
@@ -123,7 +140,25 @@ MenuActions AppWindow::menu_actions() {
     return {
         .on_page_event = [this](std::string_view event) { m_bridge.send_event(event); },
         .on_standard = [this](StandardItem item) { run_standard_item(item); },
+        .on_zoom = [this](ZoomStep step) { zoom(step); },
     };
+}
+
+// The host zooms and the page keeps the level in its settings record, which
+// only the page writes: the host would otherwise write over members it does
+// not know, or the page over the level.
+void AppWindow::zoom(ZoomStep step) {
+    const int percent = zoom_after(m_zoom_percent, step);
+    if (percent == m_zoom_percent) return;
+    m_zoom_percent = percent;
+    apply_zoom();
+    m_bridge.send_event("zoom-changed", zoom_factor(percent));
+}
+
+void AppWindow::apply_zoom() {
+    if (m_view) webkit_web_view_set_zoom_level(m_view, zoom_factor(m_zoom_percent));
+    m_window.fit_least_size_to_zoom(m_zoom_percent);
+    m_backdrop.set_zoom(m_zoom_percent);
 }
 
 void AppWindow::run_standard_item(StandardItem item) {

@@ -45,6 +45,8 @@ class AppWindow {
   private:
     MenuActions menu_actions();
     void run_standard_item(StandardItem item);
+    void zoom(ZoomStep step);
+    void apply_zoom();
     void edit(const char* command);
     void show_about();
     void on_session_ending();
@@ -61,6 +63,7 @@ class AppWindow {
     std::unique_ptr<PageRecovery> m_recovery;
     StorageWatch m_storage_watch;
     YearFolderWatch m_year_watch;
+    int m_zoom_percent = kNormalZoomPercent;
     guint m_session_inhibit = 0;  // the logout held up while the page writes
     bool m_closing = false;
     bool m_quit = false;

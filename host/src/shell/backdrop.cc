@@ -6,6 +6,9 @@ namespace slantfors {
 namespace {
 
 constexpr char kFontFamily[] = "monospace";
+// With animations off the band shows the fall as it stands after this many
+// frames, drawn at once: trails of digits, fading, that never move.
+constexpr int kStillFrames = 40;
 
 void set_colour(cairo_t* cr, const RainColour& colour) {
     cairo_set_source_rgba(cr, colour.red, colour.green, colour.blue, colour.alpha);
@@ -15,6 +18,11 @@ bool window_shown(GtkWidget* toplevel) {
     if (!toplevel || !gtk_widget_get_mapped(toplevel)) return false;
     GdkWindow* window = gtk_widget_get_window(toplevel);
     return window && !(gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED);
+}
+
+// A window in the background is not what the user looks at: its rain waits.
+bool window_in_front(GtkWidget* toplevel) {
+    return GTK_IS_WINDOW(toplevel) && gtk_window_is_active(GTK_WINDOW(toplevel));
 }
 
 }  // namespace
@@ -30,10 +38,22 @@ Backdrop::Backdrop()
     gtk_widget_set_valign(m_area, GTK_ALIGN_FILL);
     g_signal_connect(m_area, "draw", G_CALLBACK(on_draw), this);
     g_signal_connect(m_area, "size-allocate", G_CALLBACK(on_size_allocate), this);
+    // GNOME's "Animations" switch reaches GTK as this setting, at once.
+    m_settings = gtk_settings_get_default();
+    if (m_settings) {
+        g_object_ref(m_settings);
+        g_signal_connect(m_settings, "notify::gtk-enable-animations",
+                         G_CALLBACK(on_motion_allowed_changed), this);
+    }
 }
 
 Backdrop::~Backdrop() {
     pause();
+    if (m_still != 0) g_source_remove(m_still);
+    if (m_settings) {
+        g_signal_handlers_disconnect_by_data(m_settings, this);
+        g_object_unref(m_settings);
+    }
     // The window may be gone first; the weak pointer then reads null.
     if (m_toplevel) {
         g_signal_handlers_disconnect_by_data(m_toplevel, this);
@@ -51,9 +71,20 @@ void Backdrop::watch(GtkWidget* toplevel) {
     for (const char* signal : {"map-event", "unmap-event", "window-state-event"}) {
         g_signal_connect_after(toplevel, signal, G_CALLBACK(on_shown_changed), this);
     }
+    g_signal_connect(toplevel, "notify::is-active", G_CALLBACK(on_motion_allowed_changed), this);
 }
 
 void Backdrop::set_look(const RainLook& look) {
+    m_page_look = look;
+    show_look(in_window_pixels(look, m_zoom_percent));
+}
+
+void Backdrop::set_zoom(int percent) {
+    m_zoom_percent = percent;
+    if (m_page_look) show_look(in_window_pixels(*m_page_look, percent));
+}
+
+void Backdrop::show_look(const RainLook& look) {
     const bool band_moved = !m_look || m_look->band_top != look.band_top;
     const bool strips_moved = !m_look || m_look->strips != look.strips;
     if (strips_moved && m_look) invalidate_strips();
@@ -63,7 +94,7 @@ void Backdrop::set_look(const RainLook& look) {
     } else if (strips_moved) {
         invalidate_strips();
     }
-    run_if_shown();
+    run_when_wanted();
 }
 
 void Backdrop::on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer self) {
@@ -85,19 +116,48 @@ void Backdrop::clear_band() {
     m_band = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_width, height);
     m_fall.band_cleared();
     invalidate_strips();
+    draw_still_when_wanted();
 }
 
 gboolean Backdrop::on_shown_changed(GtkWidget*, GdkEvent*, gpointer self) {
-    static_cast<Backdrop*>(self)->run_if_shown();
+    static_cast<Backdrop*>(self)->run_when_wanted();
     return FALSE;
 }
 
-void Backdrop::run_if_shown() {
-    if (!m_look || !window_shown(m_toplevel)) {
+void Backdrop::on_motion_allowed_changed(GObject*, GParamSpec*, gpointer self) {
+    static_cast<Backdrop*>(self)->run_when_wanted();
+}
+
+bool Backdrop::motion_allowed() const {
+    gboolean animations = TRUE;
+    if (m_settings) g_object_get(m_settings, "gtk-enable-animations", &animations, nullptr);
+    return animations;
+}
+
+void Backdrop::run_when_wanted() {
+    if (!m_look || !window_shown(m_toplevel) || !window_in_front(m_toplevel) || !motion_allowed()) {
         pause();
     } else if (m_timer == 0) {
         m_timer = g_timeout_add(kRainFrameMs, on_frame, this);
     }
+}
+
+// A band cleared while nothing may move would stay empty: it gets its still
+// picture once, when the resizes that cleared it have settled.
+void Backdrop::draw_still_when_wanted() {
+    if (motion_allowed() || m_still != 0) return;
+    m_still = g_idle_add(on_still, this);
+}
+
+gboolean Backdrop::on_still(gpointer self) {
+    auto* me = static_cast<Backdrop*>(self);
+    me->m_still = 0;
+    if (!me->m_band || !me->m_look) return G_SOURCE_REMOVE;
+    for (int frame = 0; frame < kStillFrames; ++frame) {
+        me->draw_glyphs(me->m_fall.step(me->m_look->band_top));
+    }
+    me->invalidate_strips();
+    return G_SOURCE_REMOVE;
 }
 
 void Backdrop::pause() {
@@ -106,7 +166,9 @@ void Backdrop::pause() {
 }
 
 gboolean Backdrop::on_frame(gpointer self) {
-    static_cast<Backdrop*>(self)->draw_frame();
+    auto* me = static_cast<Backdrop*>(self);
+    ++me->m_frames_drawn;
+    me->draw_frame();
     return G_SOURCE_CONTINUE;
 }
 
@@ -115,6 +177,12 @@ void Backdrop::draw_frame() {
     const bool was_at_rest = m_fall.at_rest();
     const RainFrame frame = m_fall.step(m_look->band_top);
     if (was_at_rest && frame.glyphs.empty()) return;
+    draw_glyphs(frame);
+    invalidate_changed_strips(frame);
+}
+
+// The frame's veil and digits onto the band; what shows of them is queued by the caller.
+void Backdrop::draw_glyphs(const RainFrame& frame) {
     cairo_t* cr = cairo_create(m_band);
     if (frame.veil) {
         set_colour(cr, m_look->fade);
@@ -129,7 +197,6 @@ void Backdrop::draw_frame() {
         cairo_show_text(cr, digit);
     }
     cairo_destroy(cr);
-    invalidate_changed_strips(frame);
 }
 
 void Backdrop::queue_strip(const RainStrip& strip) {

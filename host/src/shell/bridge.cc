@@ -82,6 +82,7 @@ const Bridge::MessageKind* Bridge::find_kind(std::string_view name) {
         MessageKind{"exportYear", &Bridge::answer_export_year},
         MessageKind{"print", &Bridge::answer_print},
         MessageKind{"backdrop", &Bridge::answer_backdrop},
+        MessageKind{"backdropFrames", &Bridge::answer_backdrop_frames},
     };
     for (const MessageKind& kind : kKinds) {
         if (kind.name == name) return &kind;
@@ -169,6 +170,12 @@ void Bridge::answer_backdrop(JSCValue* message, const nlohmann::json& request,
     return_json(jsc_value_get_context(message), reply, json());
 }
 
+void Bridge::answer_backdrop_frames(JSCValue* message, const nlohmann::json&,
+                                    WebKitScriptMessageReply* reply) {
+    const std::uint64_t frames = m_backdrop_frames ? m_backdrop_frames() : 0;
+    return_json(jsc_value_get_context(message), reply, json(frames));
+}
+
 // Answers true when printed, false when the dialog was cancelled. The dialog runs
 // a loop of its own, so it opens after the engine's message handler has returned.
 void Bridge::answer_print(JSCValue* message, const nlohmann::json&,
@@ -204,14 +211,18 @@ void Bridge::answer_print(JSCValue* message, const nlohmann::json&,
         start, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
-void Bridge::send_event(std::string_view name) {
+void Bridge::send_event(std::string_view name, const json& payload) {
     if (!m_view) return;
     const std::string event(name);
+    const std::string payload_text = payload.dump(-1, ' ', false, json::error_handler_t::replace);
     GVariantDict arguments;
     g_variant_dict_init(&arguments, nullptr);
     g_variant_dict_insert(&arguments, "name", "s", event.c_str());
+    g_variant_dict_insert(&arguments, "payload", "s", payload_text.c_str());
+    // The payload goes as JSON text and is read as data, never run as code.
     static constexpr const char* kDispatch =
-        "const side = globalThis.__slantforsHost; if (side) side.dispatch(name, null);";
+        "const side = globalThis.__slantforsHost; "
+        "if (side) side.dispatch(name, JSON.parse(payload));";
     webkit_web_view_call_async_javascript_function(m_view, kDispatch, -1,
                                                    g_variant_dict_end(&arguments), nullptr, nullptr,
                                                    nullptr, nullptr, nullptr);

@@ -5,6 +5,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -32,14 +33,19 @@ class Bridge {
     void on_backdrop(std::function<void(const RainLook&)> changed) {
         m_backdrop_changed = std::move(changed);
     }
+    // Answers how many frames the backdrop has drawn: the page's way to tell a
+    // still backdrop from a falling one.
+    void on_backdrop_frames(std::function<std::uint64_t()> count) {
+        m_backdrop_frames = std::move(count);
+    }
     void set_web_view(WebKitWebView* view) { m_view = view; }
     // Called with each command the page ran and how it answered.
     using Answered = std::function<void(std::string_view command, const CommandOutcome&)>;
     void on_command_answered(Answered answered) { m_answered = std::move(answered); }
 
-    // Hands the event to every page listener of that name; a page that is not
-    // listening yet simply misses it.
-    void send_event(std::string_view name);
+    // Hands the event, with its payload, to every page listener of that name; a
+    // page that is not listening yet simply misses it.
+    void send_event(std::string_view name, const nlohmann::json& payload = nullptr);
 
     // Runs the page's before-close handler and calls done when its promise settles
     // or after timeout_ms, whichever comes first; at once when the page's process
@@ -77,12 +83,15 @@ class Bridge {
                       WebKitScriptMessageReply* reply);
     void answer_backdrop(JSCValue* message, const nlohmann::json& request,
                          WebKitScriptMessageReply* reply);
+    void answer_backdrop_frames(JSCValue* message, const nlohmann::json& request,
+                                WebKitScriptMessageReply* reply);
 
     GtkWindow* m_dialog_parent;
     WebKitWebView* m_view = nullptr;
     bool m_ok = false;
     bool m_page_alive = true;
     std::function<void(const RainLook&)> m_backdrop_changed;
+    std::function<std::uint64_t()> m_backdrop_frames;
     Answered m_answered;
     std::weak_ptr<CloseWait> m_close_wait;
 };

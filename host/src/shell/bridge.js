@@ -91,6 +91,8 @@
     print: () => post({ kind: 'print' }),
     // How the host draws the backdrop of falling digits, and where it shows.
     setBackdrop: (look) => post({ kind: 'backdrop', look }),
+    // How many frames of the backdrop the host has drawn so far.
+    backdropFrames: () => post({ kind: 'backdropFrames' }),
     // fn's promise may resolve to a text: why a change could not be written. The
     // host then asks the user before quitting.
     onBeforeClose: (fn) => {

@@ -1,5 +1,7 @@
 #include "shell/main_window.hh"
 
+#include <algorithm>
+
 #include "app/app_identity.hh"
 
 namespace slantfors {
@@ -12,10 +14,7 @@ MainWindow::MainWindow(const std::optional<WindowGeometry>& saved)
     gtk_window_set_role(m_window, kMainWindowLabel);
     gtk_window_set_resizable(m_window, TRUE);
 
-    GdkGeometry hints{};
-    hints.min_width = kMinWindowWidth;
-    hints.min_height = kMinWindowHeight;
-    gtk_window_set_geometry_hints(m_window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    fit_least_size_to_zoom(kNormalZoomPercent);
     apply(m_geometry, saved && saved->x && saved->y);
 
     g_signal_connect(m_window, "key-press-event", G_CALLBACK(on_key_press_event), this);
@@ -34,6 +33,39 @@ void MainWindow::apply(const WindowGeometry& geometry, bool has_position) {
     gtk_window_set_decorated(m_window, geometry.decorations);
     if (geometry.maximized) gtk_window_maximize(m_window);
     if (geometry.fullscreen) gtk_window_fullscreen(m_window);
+}
+
+void MainWindow::fit_least_size_to_zoom(int zoom_percent) {
+    const WindowSize least = least_window_size(zoom_percent, screen_room());
+    GdkGeometry hints{};
+    hints.min_width = least.width;
+    hints.min_height = least.height;
+    gtk_window_set_geometry_hints(m_window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    // The size the window opens with, too: one from a smaller zoom would be
+    // raised to the least size only after the window was shown.
+    int width = 0, height = 0;
+    gtk_window_get_default_size(m_window, &width, &height);
+    if (!gtk_widget_get_mapped(GTK_WIDGET(m_window)) && width > 0 && height > 0) {
+        gtk_window_set_default_size(m_window, std::max(width, least.width),
+                                    std::max(height, least.height));
+    }
+}
+
+// The work area of the screen the window is on, or of the first one before the
+// window has a place.
+std::optional<WindowSize> MainWindow::screen_room() const {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(m_window));
+    if (!display) return std::nullopt;
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m_window));
+    GdkMonitor* monitor = window ? gdk_display_get_monitor_at_window(display, window)
+                                 : gdk_display_get_primary_monitor(display);
+    if (!monitor && gdk_display_get_n_monitors(display) > 0) {
+        monitor = gdk_display_get_monitor(display, 0);
+    }
+    if (!monitor) return std::nullopt;
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    return WindowSize{area.width, area.height};
 }
 
 void MainWindow::set_contents(GtkWidget* menu_bar, GtkWidget* view, GtkWidget* backdrop) {

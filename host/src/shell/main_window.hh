@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/window_state.hh"
+#include "app/zoom_level.hh"
 
 namespace slantfors {
 
@@ -39,6 +40,10 @@ class MainWindow {
         m_page_takes_keys = std::move(page_takes_keys);
     }
 
+    // The page at `zoom_percent` needs a larger window to show whole; a window
+    // smaller than that grows to it.
+    void fit_least_size_to_zoom(int zoom_percent);
+
     // Size and position of the normal (not maximized, not full-screen) window, and its state.
     const WindowGeometry& geometry() const { return m_geometry; }
 
@@ -48,6 +53,7 @@ class MainWindow {
     static gboolean on_window_state_event(GtkWidget*, GdkEventWindowState* event, gpointer self);
     static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self);
     void apply(const WindowGeometry& geometry, bool has_position);
+    std::optional<WindowSize> screen_room() const;
 
     GtkWindow* m_window;
     WindowGeometry m_geometry;

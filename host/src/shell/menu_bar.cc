@@ -12,6 +12,22 @@ namespace {
 
 // One action for every item of our own: its target names the page event.
 constexpr const char* kPageEventAction = "page-event";
+// One for the zoom items: its target names the step.
+constexpr const char* kZoomAction = "zoom";
+
+struct ZoomTarget {
+    ZoomStep step;
+    const char* target;
+};
+constexpr std::array kZoomTargets{ZoomTarget{ZoomStep::in, "in"}, ZoomTarget{ZoomStep::out, "out"},
+                                  ZoomTarget{ZoomStep::normal, "normal"}};
+
+const char* target_of(ZoomStep step) {
+    for (const ZoomTarget& zoom : kZoomTargets) {
+        if (zoom.step == step) return zoom.target;
+    }
+    return "";
+}
 
 struct StandardLook {
     const char* action;
@@ -66,6 +82,14 @@ void on_page_event_action(GSimpleAction*, GVariant* event, gpointer data) {
     if (actions->on_page_event) actions->on_page_event(g_variant_get_string(event, nullptr));
 }
 
+void on_zoom_action(GSimpleAction*, GVariant* target, gpointer data) {
+    const auto* actions = static_cast<MenuActions*>(data);
+    const std::string_view name = g_variant_get_string(target, nullptr);
+    for (const ZoomTarget& zoom : kZoomTargets) {
+        if (name == zoom.target && actions->on_zoom) actions->on_zoom(zoom.step);
+    }
+}
+
 void add_actions(GtkApplication* application, MenuActions* actions) {
     std::vector<GActionEntry> entries;
     for (const StandardItem item : kStandardItems) {
@@ -73,6 +97,7 @@ void add_actions(GtkApplication* application, MenuActions* actions) {
             {look_of(item).action, on_standard_action, nullptr, nullptr, nullptr, {}});
     }
     entries.push_back({kPageEventAction, on_page_event_action, "s", nullptr, nullptr, {}});
+    entries.push_back({kZoomAction, on_zoom_action, "s", nullptr, nullptr, {}});
     g_action_map_add_action_entries(G_ACTION_MAP(application), entries.data(),
                                     static_cast<gint>(entries.size()), actions);
 }
@@ -80,19 +105,32 @@ void add_actions(GtkApplication* application, MenuActions* actions) {
 struct ItemLook {
     std::string action;  // detailed: "app.quit", "app.page-event::print"
     std::string label;
-    std::string accelerator;
+    std::vector<std::string> accelerators;  // the one shown first
 };
+
+std::vector<std::string> accelerators_of(const MenuItem& item) {
+    std::vector<std::string> keys;
+    if (!item.accelerator.empty()) keys.push_back(item.accelerator);
+    keys.insert(keys.end(), item.more_accelerators.begin(), item.more_accelerators.end());
+    return keys;
+}
 
 // Nothing for an item of ours that sends no page event.
 std::optional<ItemLook> look_of(const MenuItem& item) {
     if (item.standard != StandardItem::none) {
         const StandardLook look = look_of(item.standard);
-        return ItemLook{std::string("app.") + look.action, look.label, look.accelerator};
+        std::vector<std::string> keys;
+        if (*look.accelerator != '\0') keys.emplace_back(look.accelerator);
+        return ItemLook{std::string("app.") + look.action, look.label, std::move(keys)};
+    }
+    if (const auto step = zoom_step_for_menu_item(item.id)) {
+        return ItemLook{std::string("app.") + kZoomAction + "::" + target_of(*step), item.label,
+                        accelerators_of(item)};
     }
     const auto event = event_for_menu_item(item.id);
     if (!event) return std::nullopt;
     return ItemLook{std::string("app.") + kPageEventAction + "::" + std::string(*event), item.label,
-                    item.accelerator};
+                    accelerators_of(item)};
 }
 
 // Separators become the menu model's sections.
@@ -112,9 +150,12 @@ GMenu* submenu_model(GtkApplication* application, const Submenu& submenu) {
             continue;
         }
         g_menu_append(section.get(), look->label.c_str(), look->action.c_str());
-        if (!look->accelerator.empty()) {
-            const char* accelerators[] = {look->accelerator.c_str(), nullptr};
-            gtk_application_set_accels_for_action(application, look->action.c_str(), accelerators);
+        if (!look->accelerators.empty()) {
+            std::vector<const char*> accelerators;
+            for (const std::string& key : look->accelerators) accelerators.push_back(key.c_str());
+            accelerators.push_back(nullptr);
+            gtk_application_set_accels_for_action(application, look->action.c_str(),
+                                                  accelerators.data());
         }
     }
     close_section();

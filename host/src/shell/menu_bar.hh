@@ -15,6 +15,7 @@ namespace slantfors {
 struct MenuActions {
     std::function<void(std::string_view event)> on_page_event;  // the application's own items
     std::function<void(StandardItem)> on_standard;              // About, Quit and the editing items
+    std::function<void(ZoomStep)> on_zoom;                      // the "Visa" menu
 };
 
 // Adds the menu's actions and keys to `application` (once in its life) and

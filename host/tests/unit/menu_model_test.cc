@@ -5,12 +5,44 @@
 namespace slantfors {
 namespace {
 
-TEST(MenuModel, ThreeSubmenusInOrder) {
+TEST(MenuModel, FourSubmenusInOrder) {
     const auto menu = application_menu();
-    ASSERT_EQ(menu.size(), 3u);
+    ASSERT_EQ(menu.size(), 4u);
     EXPECT_EQ(menu[0].title, "Slantfors");
     EXPECT_EQ(menu[1].title, "Redigera");
-    EXPECT_EQ(menu[2].title, "Hjälp");
+    EXPECT_EQ(menu[2].title, "Visa");
+    EXPECT_EQ(menu[3].title, "Hjälp");
+}
+
+TEST(MenuModel, ViewMenuZoomsWithItsKeys) {
+    struct Case {
+        const char* id;
+        const char* label;
+        const char* accelerator;
+        std::vector<std::string> more;
+        ZoomStep step;
+    };
+    const auto items = application_menu()[2].items;
+    const Case cases[] = {
+        {"zoom-in",
+         "Zooma in",
+         "<Control>plus",
+         {"<Control>equal", "<Control>KP_Add"},
+         ZoomStep::in},
+        {"zoom-out", "Zooma ut", "<Control>minus", {"<Control>KP_Subtract"}, ZoomStep::out},
+        {"zoom-normal", "Normal storlek", "<Control>0", {"<Control>KP_0"}, ZoomStep::normal},
+    };
+    ASSERT_EQ(items.size(), std::size(cases));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i].id, cases[i].id);
+        EXPECT_EQ(items[i].label, cases[i].label);
+        EXPECT_EQ(items[i].accelerator, cases[i].accelerator);
+        EXPECT_EQ(items[i].more_accelerators, cases[i].more);
+        EXPECT_EQ(zoom_step_for_menu_item(items[i].id), cases[i].step);
+        // The host zooms; the page only hears the level that results.
+        EXPECT_FALSE(event_for_menu_item(items[i].id).has_value());
+    }
+    EXPECT_FALSE(zoom_step_for_menu_item("print").has_value());
 }
 
 TEST(MenuModel, SettingsSitBetweenSeparatorsWithControlComma) {
@@ -74,7 +106,7 @@ TEST(MenuModel, EditingItemsInPlatformOrder) {
 }
 
 TEST(MenuModel, HandbookHasNoShortcut) {
-    const auto items = application_menu()[2].items;
+    const auto items = application_menu()[3].items;
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].id, "help-manual");
     EXPECT_EQ(items[0].label, "Slantfors Handbok");

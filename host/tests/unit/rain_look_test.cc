@@ -41,5 +41,31 @@ TEST(RainLook, RefusesALookWithAnyPartMissingOrOutOfRange) {
     }
 }
 
+// A bar at page pixels 10..20 under a band from page pixel 4, at 150 %: the
+// bar covers window pixels 15..30, so the strips above and below it stop and
+// start there, and a strip whose edges fall mid-pixel keeps only whole ones.
+TEST(RainLook, StripsFollowTheZoomInWholeWindowPixels) {
+    RainLook look;
+    look.band_top = 5;
+    look.strips = {{0, 5, 101, 5}, {0, 20, 101, 3}, {3, 23, 1, 1}};
+    const struct {
+        int percent;
+        int band_top;
+        std::vector<RainStrip> strips;
+    } cases[] = {
+        {100, 5, {{0, 5, 101, 5}, {0, 20, 101, 3}, {3, 23, 1, 1}}},
+        {150, 7, {{0, 8, 151, 7}, {0, 30, 151, 4}, {5, 35, 1, 1}}},
+        {200, 10, {{0, 10, 202, 10}, {0, 40, 202, 6}, {6, 46, 2, 2}}},
+        // 70 %: the one-pixel strip at 3..4 holds no whole window pixel.
+        {70, 3, {{0, 4, 70, 3}, {0, 14, 70, 2}}},
+    };
+    for (const auto& c : cases) {
+        const RainLook scaled = in_window_pixels(look, c.percent);
+        EXPECT_EQ(scaled.band_top, c.band_top) << c.percent;
+        EXPECT_EQ(scaled.strips, c.strips) << c.percent;
+        EXPECT_EQ(scaled.opacity, look.opacity);
+    }
+}
+
 }  // namespace
 }  // namespace slantfors
