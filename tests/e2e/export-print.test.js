@@ -20,7 +20,7 @@ import {
   textOf,
   yearDocument,
 } from './ui-page.js';
-import { formatKr } from '../../ui/js/calculator.js';
+import { createEmptyEntry, formatKr } from '../../ui/js/calculator.js';
 
 const run = promisify(execFile);
 const scratch = () => fs.mkdtempSync(path.join(os.tmpdir(), 'slantfors-out-'));
@@ -72,6 +72,25 @@ const WORDY_ROWS = Object.entries(WORDY_PHRASES).flatMap(([category, phrase], c)
   }),
 );
 const WORDY_APRIL = yearDocument(YEAR, WORDY_ROWS);
+
+// The same April with two categories more, each with an entry: eight
+// columns are wider than the paper at the printout's own type size.
+function eightCategories() {
+  const data = yearDocument(YEAR, WORDY_ROWS);
+  for (const [id, name] of [
+    ['resor', 'Resor'],
+    ['gavor', 'Gåvor'],
+  ]) {
+    data.categories.push({ id, name, type: 'expense' });
+    for (const month of Object.values(data.months)) month[id] = [createEmptyEntry()];
+    Object.assign(data.months.apr[id][0], {
+      desc: `${name} till släkten i Norrland`,
+      amount: 12345.5,
+      date: `${YEAR}-04-20`,
+    });
+  }
+  return data;
+}
 
 // Entries in March and October only; the rest of the year is empty.
 const TWO_MONTHS = yearDocument(YEAR, [
@@ -341,6 +360,13 @@ async function pdfWords(file, page) {
   return { width: Number(size[1]), height: Number(size[2]), words };
 }
 
+// Where the title line ends across the page: its page number comes last.
+function titleLineEnd(words) {
+  const sida = words.find((word) => word.text === 'Sida');
+  const line = words.filter((word) => Math.abs(word.yMin - sida.yMin) < 1);
+  return Math.max(...line.map((word) => word.xMax));
+}
+
 // pdffonts' table as {name, emb, uni} rows, cut at its dashed line's columns.
 async function pdfFonts(file) {
   const { stdout } = await run('pdffonts', [file]);
@@ -430,7 +456,7 @@ describe('print the shown sheet', () => {
     );
     // Across, the page runs from margin to margin.
     const lineStart = Math.min(...words.map((word) => word.xMin));
-    const lineEnd = Math.max(...words.map((word) => word.xMax));
+    const lineEnd = titleLineEnd(words);
     assert.ok(Math.abs(lineStart - MARGIN) < 3, `the rows start at ${lineStart.toFixed(1)} pt`);
     assert.ok(
       Math.abs(width - MARGIN - lineEnd) < 3,
@@ -476,6 +502,25 @@ describe('print a month of long descriptions', () => {
       assert.ok(text.includes(`${day}/${month} ${row.desc} ${printedKr(row.amount)}`), row.desc);
     }
   });
+});
+
+test('a month too wide for the paper is set smaller, not cut or shrunk', async () => {
+  const printed = await printToPdf(eightCategories(), {}, 'apr', (app) => hostEvent(app, 'print'));
+  try {
+    const text = await pdfFlowText(printed.file);
+    for (const name of ['Resor', 'Gåvor'])
+      assert.ok(text.includes(`${name} till släkten i Norrland`));
+    // Nothing runs past the right margin, and the engine has not shrunk the
+    // whole page to fit it: the title line still reaches the margin.
+    const { width, words } = await pdfWords(printed.file, 1);
+    const past = words.filter((word) => word.xMax > width - MARGIN + 1).map((word) => word.text);
+    assert.deepEqual(past, []);
+    const lineEnd = titleLineEnd(words);
+    assert.ok(width - MARGIN - lineEnd < 3, `the title line ends at ${lineEnd.toFixed(1)} pt`);
+    assert.equal((printed.pages[0].match(/\bBeskrivning\b/g) ?? []).length, 8);
+  } finally {
+    await printed.app.quit();
+  }
 });
 
 describe('print the whole year', () => {

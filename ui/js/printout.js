@@ -70,7 +70,8 @@ const fitOf = (page) => Number(page.style.getPropertyValue('--print-fit') || 1);
 
 // A sheet whose columns are wider than the paper even at their narrowest (many
 // categories, or a long word in a description) is set in smaller type until
-// they fit: otherwise the engine would shrink every printed page to fit it.
+// they fit: otherwise the engine would shrink the whole printout, every page
+// of it, to the widest sheet, and no page would reach its bottom margin.
 function fitToWidth(drafts) {
   for (let pass = 0; pass < 4; pass += 1) {
     const wide = drafts.filter((draft) => widthOf(tableOf(draft)) > PAGE_WIDTH);
