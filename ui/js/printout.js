@@ -19,8 +19,8 @@ import { columnWidths, overviewTable, sheetTable, summaryLine, titleLine } from 
 // on A4 landscape with the host's margins (print_dialog.cc) and the @page
 // rule of layout.css: the engine lays a page out 981 pixels wide and cuts
 // it this tall, then draws it scaled into the space between the margins.
-export const PAGE_WIDTH = 980;
-export const PAGE_HEIGHT = 669;
+const PAGE_WIDTH = 980;
+const PAGE_HEIGHT = 669;
 // What measuring may be off by: the engine breaks pages in its own finer units.
 const SLACK = 2;
 
