@@ -20,7 +20,7 @@ import {
   textOf,
   yearDocument,
 } from './ui-page.js';
-import { formatKr } from '../../ui/js/calculator.js';
+import { createEmptyEntry, formatKr } from '../../ui/js/calculator.js';
 
 const run = promisify(execFile);
 const scratch = () => fs.mkdtempSync(path.join(os.tmpdir(), 'slantfors-out-'));
@@ -51,6 +51,53 @@ const LONG_MARCH = yearDocument(
   ]),
 );
 const LONG_TOTAL = Array.from({ length: 60 }, (_, i) => 100 + i).reduce((a, b) => a + b, 0);
+
+// April with ten rows in each of the six categories, every description 40
+// characters long: six columns side by side leave each too little room for
+// one line, so every description must wrap.
+const WORDY_PHRASES = {
+  inkomst: 'Lön från Dalarnas kommun, netto ut',
+  spar: 'Överföring till sparkonto i banken',
+  fasta_utgifter: 'Elräkning för november, Vattenfall',
+  mat_tobak: 'Veckohandling på ICA Nära i Gränby',
+  stora_inkop: 'Julklappar till barnen från Lekia.',
+  sma_inkop: 'Bensin till bilen på Circle K Mora',
+};
+const WORDY_ROWS = Object.entries(WORDY_PHRASES).flatMap(([category, phrase], c) =>
+  Array.from({ length: 10 }, (_, i) => {
+    const desc = `${phrase} nr ${String(c * 10 + i + 1).padStart(2, '0')}`;
+    assert.equal(desc.length, 40);
+    const amount = 1000 * (c + 1) + i * 111.5;
+    return ['apr', category, i, { desc, amount, date: `${YEAR}-04-${String(i + 10)}` }];
+  }),
+);
+const WORDY_APRIL = yearDocument(YEAR, WORDY_ROWS);
+
+// The same April with two categories more, each with an entry: eight
+// columns are wider than the paper at the printout's own type size.
+function eightCategories() {
+  const data = yearDocument(YEAR, WORDY_ROWS);
+  for (const [id, name] of [
+    ['resor', 'Resor'],
+    ['gavor', 'Gåvor'],
+  ]) {
+    data.categories.push({ id, name, type: 'expense' });
+    for (const month of Object.values(data.months)) month[id] = [createEmptyEntry()];
+    Object.assign(data.months.apr[id][0], {
+      desc: `${name} till släkten i Norrland`,
+      amount: 12345.5,
+      date: `${YEAR}-04-20`,
+    });
+  }
+  return data;
+}
+
+// Entries in March and October only; the rest of the year is empty.
+const TWO_MONTHS = yearDocument(YEAR, [
+  ['mar', 'mat_tobak', 0, { desc: 'ICA Maxi', amount: 1243.9, date: `${YEAR}-03-02` }],
+  ['okt', 'fasta_utgifter', 0, { desc: 'Hyra', amount: 9850, date: `${YEAR}-10-28` }],
+  ['okt', 'inkomst', 0, { desc: 'Lön', amount: 32450, date: `${YEAR}-10-25` }],
+]);
 
 async function start(document, env, lastView = 'jan', theme = 'light') {
   const { home } = homeWithYears([document], { lastView, theme });
@@ -279,6 +326,62 @@ async function pdfPages(file) {
   return pages;
 }
 
+// The whole PDF's text in the order it was drawn, each run of white space as
+// one space: a description wrapped over lines of its cell reads whole again.
+async function pdfFlowText(file) {
+  const { stdout } = await run('pdftotext', ['-raw', file, '-']);
+  return stdout.replace(/\s+/g, ' ');
+}
+
+// The words of one page with their boxes, in points from the top left; and
+// the page's size.
+async function pdfWords(file, page) {
+  const { stdout } = await run('pdftotext', [
+    '-f',
+    String(page),
+    '-l',
+    String(page),
+    '-bbox',
+    file,
+    '-',
+  ]);
+  const size = /<page width="([\d.]+)" height="([\d.]+)"/.exec(stdout);
+  const words = [
+    ...stdout.matchAll(
+      /<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g,
+    ),
+  ].map(([, xMin, yMin, xMax, yMax, text]) => ({
+    xMin: Number(xMin),
+    yMin: Number(yMin),
+    xMax: Number(xMax),
+    yMax: Number(yMax),
+    text,
+  }));
+  return { width: Number(size[1]), height: Number(size[2]), words };
+}
+
+// Where the title line ends across the page: its page number comes last.
+function titleLineEnd(words) {
+  const sida = words.find((word) => word.text === 'Sida');
+  const line = words.filter((word) => Math.abs(word.yMin - sida.yMin) < 1);
+  return Math.max(...line.map((word) => word.xMax));
+}
+
+// pdffonts' table as {name, emb, uni} rows, cut at its dashed line's columns.
+async function pdfFonts(file) {
+  const { stdout } = await run('pdffonts', [file]);
+  const [header, dashes, ...lines] = stdout.trimEnd().split('\n');
+  const spans = [...dashes.matchAll(/-+/g)].map((m) => [m.index, m.index + m[0].length]);
+  const names = spans.map(([from, to]) => header.slice(from, to).trim());
+  return lines.map((line) =>
+    Object.fromEntries(spans.map(([from, to], i) => [names[i], line.slice(from, to).trim()])),
+  );
+}
+
+// The host's margins on its A4 landscape page, in points: 12 mm all round.
+const MM = 72 / 25.4;
+const MARGIN = 12 * MM;
+
 async function printToPdf(document, env, lastView, press, theme) {
   const dir = scratch();
   const file = path.join(dir, 'utskrift.pdf');
@@ -337,6 +440,87 @@ describe('print the shown sheet', () => {
     assert.doesNotMatch(pages.join(''), /MARKERA KLAR|TEMPLATE|ÖVERSIKT/);
     assert.equal(await app.script("return document.getElementById('printout')"), null);
   });
+
+  test('rows run to the bottom margin before the page breaks', async () => {
+    const { width, height, words } = await pdfWords(printed.file, 1);
+    const rows = words.filter((word) => word.text === 'Rad');
+    assert.ok(rows.length > 20, `${rows.length} rows on the first page`);
+    const pitch = (rows.at(-1).yMin - rows[0].yMin) / (rows.length - 1);
+    // Below a row's text lies the rest of its row: at most a row less its text.
+    const rowBelowText = pitch - (rows[0].yMax - rows[0].yMin);
+    const lastRowText = Math.max(...words.map((word) => word.yMax));
+    const left = height - MARGIN - lastRowText;
+    assert.ok(
+      left >= 0 && left < pitch + rowBelowText,
+      `${left.toFixed(1)} pt left below the last row's text, rows ${pitch.toFixed(1)} pt apart`,
+    );
+    // Across, the page runs from margin to margin.
+    const lineStart = Math.min(...words.map((word) => word.xMin));
+    const lineEnd = titleLineEnd(words);
+    assert.ok(Math.abs(lineStart - MARGIN) < 3, `the rows start at ${lineStart.toFixed(1)} pt`);
+    assert.ok(
+      Math.abs(width - MARGIN - lineEnd) < 3,
+      `the title line ends at ${lineEnd.toFixed(1)} pt`,
+    );
+  });
+
+  test('the fonts are embedded and carry their text', async () => {
+    const fonts = await pdfFonts(printed.file);
+    assert.ok(fonts.length > 0, 'the PDF names its fonts');
+    for (const font of fonts) {
+      assert.deepEqual([font.name, font.emb, font.uni], [font.name, 'yes', 'yes']);
+    }
+    assert.match(await pdfFlowText(printed.file), /Rad 37 .*Rad 38 /);
+  });
+});
+
+describe('print a month of long descriptions', () => {
+  let printed;
+  let text;
+  before(async () => {
+    printed = await printToPdf(WORDY_APRIL, {}, 'apr', (app) => hostEvent(app, 'print'));
+    text = await pdfFlowText(printed.file);
+  });
+  after(() => printed?.app.quit());
+
+  test('every description prints whole, wrapped within its cell', () => {
+    const cut = WORDY_ROWS.map(([, , , row]) => row.desc).filter((desc) => !text.includes(desc));
+    assert.deepEqual(cut, []);
+    assert.doesNotMatch(text, /…/);
+    // Wrapped, not set in one line: six columns leave none room for 40 characters.
+    const lines = printed.pages.join('\n').split('\n');
+    assert.ok(!lines.some((line) => line.includes(WORDY_ROWS[0][3].desc)), 'wrapped');
+  });
+
+  test('headings, dates and amounts print whole', () => {
+    for (const [index, page] of printed.pages.entries()) {
+      const headings = page.match(/\bBeskrivning\b/g) ?? [];
+      assert.equal(headings.length, 6, `page ${index + 1}: a whole heading per category`);
+    }
+    for (const [, , , row] of WORDY_ROWS) {
+      const [, month, day] = row.date.split('-').map(Number);
+      assert.ok(text.includes(`${day}/${month} ${row.desc} ${printedKr(row.amount)}`), row.desc);
+    }
+  });
+});
+
+test('a month too wide for the paper is set smaller, not cut or shrunk', async () => {
+  const printed = await printToPdf(eightCategories(), {}, 'apr', (app) => hostEvent(app, 'print'));
+  try {
+    const text = await pdfFlowText(printed.file);
+    for (const name of ['Resor', 'Gåvor'])
+      assert.ok(text.includes(`${name} till släkten i Norrland`));
+    // Nothing runs past the right margin, and the engine has not shrunk the
+    // whole page to fit it: the title line still reaches the margin.
+    const { width, words } = await pdfWords(printed.file, 1);
+    const past = words.filter((word) => word.xMax > width - MARGIN + 1).map((word) => word.text);
+    assert.deepEqual(past, []);
+    const lineEnd = titleLineEnd(words);
+    assert.ok(width - MARGIN - lineEnd < 3, `the title line ends at ${lineEnd.toFixed(1)} pt`);
+    assert.equal((printed.pages[0].match(/\bBeskrivning\b/g) ?? []).length, 8);
+  } finally {
+    await printed.app.quit();
+  }
 });
 
 describe('print the whole year', () => {
@@ -344,7 +528,7 @@ describe('print the whole year', () => {
   before(async () => {
     // From the dark theme: the paper takes the light palette all the same.
     printed = await printToPdf(
-      LONG_MARCH,
+      TWO_MONTHS,
       { SLANTFORS_PRINT_WHOLE_YEAR: '1' },
       'jan',
       (app) => app.press(Key.CONTROL, 'p'),
@@ -353,20 +537,33 @@ describe('print the whole year', () => {
   });
   after(() => printed?.app.quit());
 
-  test('twelve months, the savings sheet and the overview, each from a new page', () => {
+  test('the months with entries, the savings sheet and the overview, each from a new page', () => {
     const titles = printed.pages.map(
       (text) => /(Slantfors · \S+|Sparande|Översikt) \d{4}/.exec(text)?.[0],
     );
-    const months = ['Januari', 'Februari', 'Mars', 'Mars', 'April', 'Maj', 'Juni', 'Juli'];
-    const later = ['Augusti', 'September', 'Oktober', 'November', 'December'];
     assert.deepEqual(titles, [
-      ...[...months, ...later].map((name) => `Slantfors · ${name} ${YEAR}`),
+      `Slantfors · Mars ${YEAR}`,
+      `Slantfors · Oktober ${YEAR}`,
       `Sparande ${YEAR}`,
       // The overview, then its charts on two pages of their own.
       ...Array(3).fill(`Översikt ${YEAR}`),
     ]);
-    assert.match(printed.pages[14], /TOTALT/);
-    assert.ok(printed.pages[14].includes(printedKr(LONG_TOTAL)));
+  });
+
+  test('a month prints only its categories with entries; the overview keeps all', () => {
+    const [march, october, , overview] = printed.pages;
+    assert.match(march, /MAT\/TOBAK/);
+    assert.doesNotMatch(march, /INKOMST|FASTA UTGIFTER|STORA INKÖP|SMÅ INKÖP|\bSPAR\b/);
+    assert.match(october, /INKOMST/);
+    assert.match(october, /FASTA UTGIFTER/);
+    assert.doesNotMatch(october, /MAT\/TOBAK/);
+    const months = ['Januari', 'Februari', 'Mars', 'April', 'Maj', 'Juni', 'Juli'];
+    const later = ['Augusti', 'September', 'Oktober', 'November', 'December'];
+    for (const name of [...months, ...later]) assert.match(overview, new RegExp(`\\b${name}\\b`));
+    for (const name of ['Inkomst', 'Spar', 'Fasta utgifter', 'Mat/Tobak', 'Stora inköp']) {
+      assert.ok(overview.includes(name), name);
+    }
+    assert.ok(overview.includes(printedKr(32450 - 9850 - 1243.9)), 'the year’s KVAR');
   });
 
   test('printed from the dark theme, the pages are light', async () => {
@@ -376,9 +573,9 @@ describe('print the whole year', () => {
       '-r',
       '30',
       '-f',
-      '3',
+      '1',
       '-l',
-      '3',
+      '1',
       '-singlefile',
       printed.file,
       png,

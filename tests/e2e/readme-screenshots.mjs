@@ -1,9 +1,11 @@
 // Retakes the README's screenshots: the March sheet of a sample year in
 // the light and the dark theme, with today's date in the header; the year
-// overview with its charts in both themes; and the picture of the same
-// month printed (the PDF's first page). Not a test;
+// overview with its charts in both themes; and the picture of a full
+// December printed (the PDF's first page). Not a test;
 // run it by hand after a change of the look:
 //   SLANTFORS_BINARY=build/slantfors node tests/e2e/readme-screenshots.mjs
+// or, after a change of the printout alone, retake only its picture:
+//   SLANTFORS_BINARY=build/slantfors node tests/e2e/readme-screenshots.mjs printout
 // The docs/screenshot-*-before.png pair shows the look before the contrast
 // mend, for comparison in the README; it is history and is not retaken.
 import { execFileSync } from 'node:child_process';
@@ -41,21 +43,81 @@ const MARCH = [
   ['sma_inkop', [4, 'Apoteket', 129], [7, 'Kaffe', 45], [15, 'Biobiljetter', 290]],
 ];
 
-function sampleYear() {
+// December as a household's month: thirty entries in six categories, some
+// descriptions a word long and some a sentence.
+const DECEMBER = [
+  [
+    'inkomst',
+    [25, 'Lön från Dalarnas kommun', 32450],
+    [20, 'Barnbidrag', 1250],
+    [12, 'Swish från Anna för julmaten', 850],
+    [3, 'Återbetalning av skatt', 2312],
+  ],
+  [
+    'spar',
+    [26, 'Månadssparande till bufferten', 3000],
+    [26, 'Julkassan inför nästa år', 500],
+    [27, 'Fondsparande, global indexfond', 1000],
+  ],
+  [
+    'fasta_utgifter',
+    [28, 'Hyra januari, Brf Storgatan 12', 9850],
+    [14, 'Elräkning november', 1684.5],
+    [10, 'Bredband och tv-paket', 399],
+    [10, 'Mobilabonnemang för hela familjen', 249],
+    [2, 'Hemförsäkring', 187],
+    [15, 'Busskort, 30 dagar', 690],
+  ],
+  [
+    'mat_tobak',
+    [2, 'ICA Maxi, veckohandling', 1243.9],
+    [6, 'Coop, lussekatter och glögg', 412.5],
+    [9, 'Lidl', 356.75],
+    [13, 'ICA Nära', 189],
+    [16, 'Willys, storhandling inför julen', 2874.2],
+    [21, 'Julbord hos mormor, vår del', 600],
+    [23, 'Systembolaget, julmust och vin', 534],
+    [30, 'Nyårsmat från saluhallen', 1120],
+  ],
+  [
+    'stora_inkop',
+    [11, 'Vinterdäck till bilen, med montering', 4200],
+    [18, 'Julklappar till barnen', 2350],
+    [19, 'Ny dammsugare', 1899],
+  ],
+  [
+    'sma_inkop',
+    [4, 'Apoteket', 129],
+    [7, 'Kaffe med kollegorna', 45],
+    [15, 'Biobiljetter', 290],
+    [17, 'Julgran från scouterna', 450],
+    [22, 'Presentpapper och tejp', 89],
+    [29, 'Fyrverkerier', 250],
+  ],
+];
+
+function monthRows(month, number, categories) {
   const rows = [];
-  for (const [catId, ...entries] of MARCH) {
+  for (const [catId, ...entries] of categories) {
     entries.forEach(([day, desc, amount], row) => {
-      const date = `${YEAR}-03-${String(day).padStart(2, '0')}`;
-      rows.push(['mar', catId, row, { desc, amount, date }]);
+      const date = `${YEAR}-${String(number).padStart(2, '0')}-${String(day).padStart(2, '0')}`;
+      rows.push([month, catId, row, { desc, amount, date }]);
     });
   }
+  return rows;
+}
+
+function sampleYear() {
+  const rows = [...monthRows('mar', 3, MARCH), ...monthRows('dec', 12, DECEMBER)];
   return yearDocument(YEAR, rows, {
     templates: { spar: { 0: 'Spar Månad Auto' } },
     completedMonths: { jan: true, feb: true },
   });
 }
 
-for (const theme of ['light', 'dark']) {
+const printoutOnly = process.argv[2] === 'printout';
+
+for (const theme of printoutOnly ? [] : ['light', 'dark']) {
   const { home } = homeWithYears([sampleYear()], { theme, lastView: 'mar' });
   const app = await launchApp({ home, ready: READY_MONTH });
   try {
@@ -137,8 +199,8 @@ for (const theme of ['light', 'dark']) {
 
 // Printed from the dark theme: paper takes the light palette all the same.
 {
-  const pdf = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'slantfors-print-')), 'mars.pdf');
-  const { home } = homeWithYears([sampleYear()], { theme: 'dark', lastView: 'mar' });
+  const pdf = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'slantfors-print-')), 'december.pdf');
+  const { home } = homeWithYears([sampleYear()], { theme: 'dark', lastView: 'dec' });
   const app = await launchApp({ home, ready: READY_MONTH, env: { SLANTFORS_PRINT_TO_PDF: pdf } });
   try {
     await app.asyncScript(
@@ -146,8 +208,8 @@ for (const theme of ['light', 'dark']) {
        import('./js/print-export.js').then((m) => m.runPrint()).then(() => done(true));`,
     );
     await waitFor(() => fs.existsSync(pdf) && fs.statSync(pdf).size > 0, { message: 'the PDF' });
-    const png = path.join(DOCS, 'printout-month');
-    execFileSync('pdftoppm', ['-png', '-r', '60', '-f', '1', '-l', '1', '-singlefile', pdf, png]);
+    const png = path.join(DOCS, 'printout-december');
+    execFileSync('pdftoppm', ['-png', '-r', '90', '-f', '1', '-l', '1', '-singlefile', pdf, png]);
   } finally {
     await app.quit();
   }

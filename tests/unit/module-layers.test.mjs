@@ -155,7 +155,9 @@ describe('module layers', () => {
       ],
     ],
     ['tab-keys', ['dom', 'keymap', 'view-state']],
-    ['printout', ['calculator', 'dom', 'summary-bar']],
+    ['print-pages', []],
+    ['print-tables', ['calculator', 'dom', 'summary-bar']],
+    ['printout', ['calculator', 'dom', 'print-pages', 'print-tables']],
     [
       'print-export',
       ['dom', 'keymap', 'overview-charts', 'printed-charts', 'printout', 'store', 'view-state'],

@@ -1,167 +1,130 @@
 // The printout: every sheet of the year laid out as printed pages, drawn from
-// the export model and shown only in print (see the print section of
-// layout.css). The page breaks are ours, not the engine's: rows have a fixed
-// height, so each page can carry its title line, its page number and the
-// column headings, and the totals and summary land on the sheet's last page.
+// the export model and shown only in print (see the printout section of
+// layout.css). The page breaks are ours, not the engine's, so that each page
+// carries its title line, its page number and the column headings, and the
+// totals and summary land on the sheet's last page. Descriptions wrap, so
+// each sheet is laid out whole at the paper's width first, off screen, and
+// its rows are measured; the pages are then filled from those heights.
 //
 // Which sheets print is the printout's scope: the shown sheet, or the whole
-// year (all twelve months, the savings sheet and the overview, each from a
-// new page), as chosen in the print dialog.
+// year (the months that hold entries, the savings sheet and the overview,
+// each from a new page), as chosen in the print dialog.
 
-import { MONTHS, formatDateShort, formatKr } from './calculator.js';
+import { MONTHS } from './calculator.js';
 import { element } from './dom.js';
-import { summaryItems } from './summary-bar.js';
+import { pageBreaks } from './print-pages.js';
+import { columnWidths, overviewTable, sheetTable, summaryLine, titleLine } from './print-tables.js';
 
-// Rows of entries a page holds: one with the sheet's totals and summary
-// below them holds fewer. They follow from the heights in the print section
-// of layout.css (A4 landscape): keep the two in step.
-export const ROWS_PER_PAGE = 32;
-export const ROWS_ON_LAST_PAGE = 29;
+// The printed page in the CSS pixels of the engine's print layout, measured
+// on A4 landscape with the host's margins (print_dialog.cc) and the @page
+// rule of layout.css: the engine lays a page out 981 pixels wide and cuts
+// it this tall, then draws it scaled into the space between the margins.
+const PAGE_WIDTH = 980;
+const PAGE_HEIGHT = 669;
+// What measuring may be off by: the engine breaks pages in its own finer units.
+const SLACK = 2;
 
 const CONTAINER_ID = 'printout';
 
-// The rows of a sheet split into pages: full pages first, then a last page
-// with room for the totals. A sheet without rows still prints one page.
-export function pageBreaks(rowCount) {
-  const pages = [];
-  let start = 0;
-  while (rowCount - start > ROWS_ON_LAST_PAGE) {
-    // Leave at least one row for the last page, so totals never stand alone.
-    const take = Math.min(ROWS_PER_PAGE, rowCount - start - 1);
-    pages.push([start, start + take]);
-    start += take;
-  }
-  pages.push([start, rowCount]);
-  return pages;
+const longestColumn = (columns) => Math.max(0, ...columns.map((column) => column.rows.length));
+
+// A month prints only the categories with entries; a month with none prints
+// its empty form, and only when it is the sheet asked for.
+function monthSheet(sheet, key, year) {
+  const filled = sheet.columns.filter((column) => column.rows.length > 0);
+  return {
+    key,
+    title: `Slantfors · ${sheet.name} ${year}`,
+    columns: filled.length > 0 ? filled : sheet.columns,
+    summary: sheet.summary,
+    empty: filled.length === 0,
+  };
 }
 
-function amountText(amount) {
-  return amount === 0 ? '' : formatKr(amount);
+function savingsSheet(sheet, year) {
+  return {
+    key: 'spar',
+    title: `${sheet.name} ${year}`,
+    columns: sheet.columns,
+    summary: sheet.summary,
+    empty: false,
+  };
 }
 
-function pageFrame(title, number, count) {
+// A sheet laid out whole on one page of unlimited height, to be measured.
+function draftOf(sheet) {
   const page = element('div', 'print-page');
-  const line = element('div', 'print-title');
-  line.append(element('span', 'print-title-text', title));
-  line.append(element('span', 'print-page-number', `Sida ${number} av ${count}`));
-  page.append(line);
+  const rows = longestColumn(sheet.columns);
+  page.append(
+    titleLine(sheet.title, 'Sida 1 av 1'),
+    sheetTable(sheet.columns, { from: 0, to: rows, withTotals: true }),
+    summaryLine(sheet.summary),
+  );
   return page;
 }
 
-// The summary bar as the screen shows it, in the printout's own items.
-function summaryLine(summary) {
-  const line = element('div', 'print-summary');
-  const kvarLabel = `${summary.kvarLabel.toUpperCase()}: `;
-  line.append(summaryItems(summary, kvarLabel, 'print-summary-item'));
-  return line;
+const heightOf = (node) => node.getBoundingClientRect().height;
+const widthOf = (node) => node.getBoundingClientRect().width;
+const tableOf = (draft) => draft.children[1];
+const fitOf = (page) => Number(page.style.getPropertyValue('--print-fit') || 1);
+
+// A sheet whose columns are wider than the paper even at their narrowest (many
+// categories, or a long word in a description) is set in smaller type until
+// they fit: otherwise the engine would shrink the whole printout, every page
+// of it, to the widest sheet, and no page would reach its bottom margin.
+function fitToWidth(drafts) {
+  for (let pass = 0; pass < 4; pass += 1) {
+    const wide = drafts.filter((draft) => widthOf(tableOf(draft)) > PAGE_WIDTH);
+    if (wide.length === 0) return;
+    const fits = wide.map((draft) => (fitOf(draft) * PAGE_WIDTH * 0.98) / widthOf(tableOf(draft)));
+    wide.forEach((draft, index) => draft.style.setProperty('--print-fit', String(fits[index])));
+  }
 }
 
-// An amount column as wide as its longest amount (its total included) and
-// its heading, so that no amount is cut off, and no wider: the descriptions
-// get the rest.
-function amountChars(column) {
-  let longest = 'Belopp'.length;
-  longest = Math.max(longest, formatKr(column.total).length);
-  for (const row of column.rows) longest = Math.max(longest, formatKr(row.amount).length);
-  return longest;
+function measure(draft) {
+  const [title, table, summary] = draft.children;
+  return {
+    fit: fitOf(draft),
+    widths: columnWidths(table),
+    title: heightOf(title),
+    head: heightOf(table.tHead),
+    rows: Array.from(table.tBodies[0].rows, heightOf),
+    closing: heightOf(table.tFoot) + heightOf(summary),
+  };
 }
 
-function sheetHead(sheet) {
-  const head = element('thead');
-  const names = element('tr', 'print-group-row');
-  const fields = element('tr', 'print-field-row');
-  for (const column of sheet.columns) {
-    const name = element('th', 'print-group', column.name);
-    name.colSpan = 3;
-    names.append(name);
-    fields.append(element('th', 'print-date', 'Datum'));
-    fields.append(element('th', 'print-desc', 'Beskrivning'));
-    fields.append(element('th', 'print-amount', 'Belopp'));
-  }
-  head.append(names, fields);
-  return head;
-}
-
-function sheetTable(sheet, from, to, last) {
-  const table = element('table', 'print-table');
-  const columns = element('colgroup');
-  for (const column of sheet.columns) {
-    columns.append(element('col', 'print-date'));
-    columns.append(element('col', 'print-desc'));
-    const amount = element('col', 'print-amount');
-    amount.style.width = `calc(${amountChars(column)}ch + 2.5mm)`;
-    columns.append(amount);
-  }
-  table.append(columns, sheetHead(sheet));
-  const body = element('tbody');
-  for (let r = from; r < to; r += 1) {
-    const line = element('tr');
-    for (const column of sheet.columns) {
-      const row = column.rows[r];
-      line.append(element('td', 'print-date', row ? formatDateShort(row.date) : ''));
-      line.append(element('td', 'print-desc', row ? row.desc : ''));
-      line.append(element('td', 'print-amount', row ? amountText(row.amount) : ''));
-    }
-    body.append(line);
-  }
-  table.append(body);
-  if (last) {
-    const foot = element('tfoot');
-    const totals = element('tr', 'print-totals');
-    for (const column of sheet.columns) {
-      const label = element('td', 'print-date', 'TOTALT');
-      label.colSpan = 2;
-      totals.append(label, element('td', 'print-amount', formatKr(column.total)));
-    }
-    foot.append(totals);
-    table.append(foot);
-  }
-  return table;
-}
-
-function sheetPages(sheet, title) {
-  const longest = Math.max(0, ...sheet.columns.map((column) => column.rows.length));
-  const breaks = pageBreaks(longest);
+function sheetPages(sheet, size) {
+  const room = PAGE_HEIGHT - size.title - size.head - SLACK;
+  const breaks = pageBreaks(size.rows, room, size.closing);
   return breaks.map(([from, to], index) => {
     const last = index === breaks.length - 1;
-    const page = pageFrame(title, index + 1, breaks.length);
-    page.append(sheetTable(sheet, from, to, last));
+    const page = element('div', 'print-page');
+    if (size.fit !== 1) page.style.setProperty('--print-fit', String(size.fit));
+    page.append(
+      titleLine(sheet.title, `Sida ${index + 1} av ${breaks.length}`),
+      sheetTable(sheet.columns, { from, to, withTotals: last, widths: size.widths }),
+    );
     if (last) page.append(summaryLine(sheet.summary));
     return page;
   });
 }
 
-function overviewPage(overview, title) {
-  const page = pageFrame(title, 1, 1);
-  const table = element('table', 'print-table print-overview');
-  const head = element('thead');
-  const headings = element('tr', 'print-field-row');
-  headings.append(element('th', 'print-month'));
-  for (const category of overview.categories) {
-    headings.append(element('th', 'print-amount', category.name));
-  }
-  head.append(headings);
-  const body = element('tbody');
-  for (const month of overview.months) {
-    const line = element('tr');
-    line.append(element('th', 'print-month', month.name));
-    for (const total of month.totals) line.append(element('td', 'print-amount', formatKr(total)));
-    body.append(line);
-  }
-  const foot = element('tfoot');
-  const totals = element('tr', 'print-totals');
-  totals.append(element('th', 'print-month', 'TOTALT'));
-  for (const total of overview.totals)
-    totals.append(element('td', 'print-amount', formatKr(total)));
-  foot.append(totals);
-  table.append(head, body, foot);
-  page.append(table, summaryLine(overview.summary));
+function overviewPage(overview, year) {
+  const page = element('div', 'print-page');
+  page.append(
+    titleLine(`${overview.name} ${year}`, 'Sida 1 av 1'),
+    overviewTable(overview),
+    summaryLine(overview.summary),
+  );
   return page;
 }
 
-function section(view, pages, shown) {
-  const node = element('section', shown ? 'print-sheet print-shown' : 'print-sheet');
-  node.dataset.printSheet = view;
+function section(key, pages, { shown, empty }) {
+  const node = element('section', 'print-sheet');
+  node.classList.toggle('print-shown', shown);
+  // Left out of "Hela året".
+  node.classList.toggle('print-empty', empty);
+  node.dataset.printSheet = key;
   node.append(...pages);
   return node;
 }
@@ -173,26 +136,30 @@ export function layOutPrintout(model, view) {
   const container = element('div');
   container.id = CONTAINER_ID;
   container.dataset.scope = 'sheet';
-  model.months.forEach((sheet, index) => {
-    const key = MONTHS[index];
-    const title = `Slantfors · ${sheet.name} ${model.year}`;
-    container.append(section(key, sheetPages(sheet, title), key === view));
-  });
-  container.append(
-    section(
-      'spar',
-      sheetPages(model.savings, `${model.savings.name} ${model.year}`),
-      view === 'spar',
-    ),
-  );
-  container.append(
-    section(
-      'tot',
-      [overviewPage(model.overview, `${model.overview.name} ${model.year}`)],
-      view === 'tot',
-    ),
-  );
+  container.style.width = `${PAGE_WIDTH}px`;
   document.body.append(container);
+  const sheets = [
+    ...model.months.map((sheet, index) => monthSheet(sheet, MONTHS[index], model.year)),
+    savingsSheet(model.savings, model.year),
+  ];
+  // All drafts first, then all measures: the engine lays the page out once.
+  const drafts = sheets.map(draftOf);
+  container.append(...drafts);
+  fitToWidth(drafts);
+  const sizes = drafts.map(measure);
+  const sections = sheets.map((sheet, index) =>
+    section(sheet.key, sheetPages(sheet, sizes[index]), {
+      shown: sheet.key === view,
+      empty: sheet.empty,
+    }),
+  );
+  sections.push(
+    section('tot', [overviewPage(model.overview, model.year)], {
+      shown: view === 'tot',
+      empty: false,
+    }),
+  );
+  container.replaceChildren(...sections);
 }
 
 // 'sheet' or 'year'.

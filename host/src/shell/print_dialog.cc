@@ -14,8 +14,10 @@
 namespace slantfors {
 namespace {
 
-constexpr double kMarginTopBottomMm = 12;
-constexpr double kMarginSidesMm = 10;
+// The same margin all round: on landscape paper the engine draws a page as
+// wide as the paper less the top and bottom margins, so only equal side
+// margins keep the printout centred between them.
+constexpr double kMarginMm = 12;
 
 struct PrintRun {
     PrintHooks hooks;
@@ -68,10 +70,10 @@ GtkPageSetup* a4_landscape() {
     gtk_page_setup_set_paper_size(setup, a4);
     gtk_paper_size_free(a4);
     gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_LANDSCAPE);
-    gtk_page_setup_set_top_margin(setup, kMarginTopBottomMm, GTK_UNIT_MM);
-    gtk_page_setup_set_bottom_margin(setup, kMarginTopBottomMm, GTK_UNIT_MM);
-    gtk_page_setup_set_left_margin(setup, kMarginSidesMm, GTK_UNIT_MM);
-    gtk_page_setup_set_right_margin(setup, kMarginSidesMm, GTK_UNIT_MM);
+    gtk_page_setup_set_top_margin(setup, kMarginMm, GTK_UNIT_MM);
+    gtk_page_setup_set_bottom_margin(setup, kMarginMm, GTK_UNIT_MM);
+    gtk_page_setup_set_left_margin(setup, kMarginMm, GTK_UNIT_MM);
+    gtk_page_setup_set_right_margin(setup, kMarginMm, GTK_UNIT_MM);
     return setup;
 }
 
@@ -104,8 +106,8 @@ WebKitPrintCustomWidget* on_create_custom_widget(WebKitPrintOperation*, gpointer
     GtkWidget* shown = gtk_radio_button_new_with_label(nullptr, "Det visade bladet");
     run->whole_year_choice =
         gtk_radio_button_new_with_label_from_widget(GTK_RADIO_BUTTON(shown), "Hela året");
-    GtkWidget* explained =
-        gtk_label_new("Alla tolv månader, sparandet och översikten, var och en från en ny sida.");
+    GtkWidget* explained = gtk_label_new(
+        "Månaderna med poster, sparandet och översikten, var och en från en ny sida.");
     gtk_label_set_xalign(GTK_LABEL(explained), 0);
     gtk_style_context_add_class(gtk_widget_get_style_context(explained), "dim-label");
     gtk_widget_set_margin_start(explained, 24);
