@@ -16,9 +16,10 @@ after(async () => {
   await app?.quit();
 });
 
-test('the page reaches only the bridge: invoke, listen, pickFolder, exportYear, print, setBackdrop, onBeforeClose', async () => {
+test('the page reaches only the bridge: invoke, listen, pickFolder, exportYear, print, setBackdrop, backdropFrames, onBeforeClose', async () => {
   const keys = await app.script('return Object.keys(host).sort()');
   assert.deepEqual(keys, [
+    'backdropFrames',
     'exportYear',
     'invoke',
     'listen',
