@@ -6,6 +6,13 @@ if (typeof nodeModule.register === 'function') {
   nodeModule.register('./ui-module-hooks.mjs', import.meta.url);
 }
 
+// The page's engine has the Web Crypto API as a global (revision ids come
+// from it); Node has it so only from version 19 on, and as a module before.
+if (!globalThis.crypto) {
+  const { webcrypto } = await import('node:crypto');
+  Object.defineProperty(globalThis, 'crypto', { value: webcrypto, configurable: true });
+}
+
 export const calculator = await import('../../ui/js/calculator.js');
 export const store = await import('../../ui/js/store.js');
 export const nextYear = await import('../../ui/js/next-year.js');
