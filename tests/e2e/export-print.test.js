@@ -9,6 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { Key, launchApp, sleep, waitFor } from './harness.js';
+import { pdfPages } from './pdf-text.js';
 import {
   READY_MONTH,
   TODAY,
@@ -305,26 +306,6 @@ describe('export to XLSX', () => {
 // Amounts as a PDF's text shows them: the no-break spaces of the screen
 // come out as plain ones.
 const printedKr = (amount) => formatKr(amount).replace(/\u00a0/g, ' ');
-
-// Each page of the PDF as text.
-async function pdfPages(file) {
-  const { stdout: info } = await run('pdfinfo', [file]);
-  const count = Number(/^Pages:\s+(\d+)/m.exec(info)[1]);
-  const pages = [];
-  for (let page = 1; page <= count; page += 1) {
-    const { stdout } = await run('pdftotext', [
-      '-f',
-      String(page),
-      '-l',
-      String(page),
-      '-layout',
-      file,
-      '-',
-    ]);
-    pages.push(stdout);
-  }
-  return pages;
-}
 
 // The whole PDF's text in the order it was drawn, each run of white space as
 // one space: a description wrapped over lines of its cell reads whole again.

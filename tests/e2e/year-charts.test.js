@@ -12,6 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { Key, launchApp, waitFor } from './harness.js';
+import { pdfPages } from './pdf-text.js';
 import { COLLECT_TEXTS, contrastRatio } from './contrast.js';
 import { NBSP, YEAR, homeWithYears, inPage, showView, yearDocument, yearFile } from './ui-page.js';
 import { MONTHS, formatKr } from '../../ui/js/calculator.js';
@@ -310,26 +311,6 @@ describe('the year overview’s charts', () => {
     await chartsDrawn(4);
   });
 });
-
-// Each page of a PDF as text.
-async function pdfPages(file) {
-  const { stdout: info } = await run('pdfinfo', [file]);
-  const count = Number(/^Pages:\s+(\d+)/m.exec(info)[1]);
-  const pages = [];
-  for (let page = 1; page <= count; page += 1) {
-    const { stdout } = await run('pdftotext', [
-      '-f',
-      String(page),
-      '-l',
-      String(page),
-      '-layout',
-      file,
-      '-',
-    ]);
-    pages.push(stdout);
-  }
-  return pages;
-}
 
 async function printed(env, lastView) {
   const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'slantfors-charts-')), 'år.pdf');

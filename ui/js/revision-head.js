@@ -74,6 +74,8 @@ export function adoptMergedRevision(revision) {
 // `unchanged()` whether the year is still as read. Where there is no idle
 // time to wait for, it is taken at once.
 let readings = 0;
+// The revision kept last, as "<year>/<id>".
+let keptLast = null;
 export function rememberReadYear(read, unchanged) {
   const reading = ++readings;
   const revision = writtenRevision;
@@ -157,7 +159,10 @@ export function randomRevisionId() {
 // every kept revision the head no longer names goes. A failure costs only a
 // nearer common version at a later merge, so it is not the user's business.
 export async function keepRevision(year, revision, text) {
-  if (!revision) return;
+  // A rewrite of the same text keeps its revision, which is kept already:
+  // the year's text need not cross to the host a second time.
+  if (!revision || keptLast === `${year}/${revision.id}`) return;
+  keptLast = `${year}/${revision.id}`;
   try {
     await invokeHost('keep_revision', { year, id: revision.id, data: text });
     if (head) await invokeHost('prune_revisions', { year, keep: lineageIds(head) });
