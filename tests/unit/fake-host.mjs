@@ -16,6 +16,8 @@ const SET_ASIDE_STAMP = '20260105T101500Z';
 
 const REVISION_COMMANDS = new Set(['keep_revision', 'prune_revisions']);
 
+export const YEAR_CHANGED = 'Årsfilen har ändrats sedan den lästes';
+
 export function installFakeHost(files = {}) {
   let setAsideCount = 0;
   const held = [];
@@ -40,6 +42,10 @@ export function installFakeHost(files = {}) {
     pendingChange: null,
     // When true, answers wait until release() is called.
     holding: false,
+    // The year files' texts as the page last read or wrote them: a save over
+    // a file changed since is refused, as the host does, and the file is
+    // told as news.
+    seen: new Map(),
 
     callsOf(command) {
       return host.calls.filter((call) => call.command === command);
@@ -88,13 +94,22 @@ export function installFakeHost(files = {}) {
       switch (command) {
         case 'load_data': {
           const name = yearFile(args.year);
+          host.seen.set(name, host.files.get(name));
           if (!host.files.has(name)) return 'null';
           const text = host.files.get(name);
           if (text === UNREADABLE) throw NOT_UTF8;
           return text;
         }
         case 'save_data': {
-          host.files.set(yearFile(args.year), args.data);
+          const name = yearFile(args.year);
+          if (host.seen.has(name) && host.seen.get(name) !== host.files.get(name)) {
+            if (args.replaceChanged !== true) {
+              host.arrivals.push({ name, year: args.year, conflict: false });
+              throw YEAR_CHANGED;
+            }
+          }
+          host.files.set(name, args.data);
+          host.seen.set(name, args.data);
           const answer = host.backupAnswer(args);
           if (answer.backup === 'written') host.backup.set(yearFile(args.year), args.data);
           return answer;
@@ -111,6 +126,7 @@ export function installFakeHost(files = {}) {
           const newName = `${name}.unreadable-${SET_ASIDE_STAMP}-${setAsideCount}`;
           host.files.set(newName, host.files.get(name));
           host.files.delete(name);
+          host.seen.set(name, undefined);
           return { setAside: newName, backupKept };
         }
         case 'load_backup_copy': {
@@ -143,6 +159,7 @@ export function installFakeHost(files = {}) {
           if (text === undefined) throw 'den versionen finns inte';
           if (command === 'load_year_version') return text;
           host.files.set(yearFile(args.year), text);
+          host.seen.set(yearFile(args.year), text);
           return {};
         }
         case 'recreate_backup_folder':
@@ -172,7 +189,7 @@ export function installFakeHost(files = {}) {
           return held;
         }
         case 'computer_name':
-          return { name: host.computerName };
+          return { name: host.computerName, ...(host.computerId ? { id: host.computerId } : {}) };
         case 'keep_revision': {
           const key = `${args.year}/${args.id}`;
           if (!host.revisions.has(key)) host.revisions.set(key, args.data);
@@ -197,6 +214,7 @@ export function installFakeHost(files = {}) {
           return { arrivals: host.arrivals.splice(0) };
         case 'read_year_arrival': {
           if (!host.files.has(args.name)) throw 'filen finns inte';
+          if (!args.name.includes('conflict')) host.seen.set(args.name, host.files.get(args.name));
           return { data: host.files.get(args.name) };
         }
         case 'settle_conflict_copy': {

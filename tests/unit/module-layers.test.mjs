@@ -35,6 +35,8 @@ const STORE_MODULES = [
   'year-output',
   'year-set-aside',
   'year-sync',
+  'sync-conflicts',
+  'sync-clock',
   'year-versions',
 ];
 
@@ -112,8 +114,12 @@ describe('module layers', () => {
         'year-files',
         'year-merge',
         'year-revision',
-      ],
+        'sync-conflicts',
+        'sync-clock',
+      ].sort(),
     ],
+    ['sync-conflicts', ['year-document']],
+    ['sync-clock', ['status-hub']],
     [
       'year-versions',
       ['calculator', 'host-adapter', 'save-scheduler', 'undo-history', 'year-files'],
@@ -195,6 +201,7 @@ describe('module layers', () => {
       ['calculator', 'drawn-fields', 'renderer', 'sheet-edits', 'store', 'toolbar', 'view-state'],
     ],
     ['clipboard', ['calculator', 'redraw', 'store']],
+    ['typing-watch', ['date-picker']],
     [
       'app',
       [
@@ -203,6 +210,7 @@ describe('module layers', () => {
         'conflict-panel',
         'description-tooltips',
         'dom',
+        'drawn-fields',
         'engine-undo',
         'first-start',
         'new-year',
@@ -218,6 +226,7 @@ describe('module layers', () => {
         'store',
         'tab-keys',
         'toolbar',
+        'typing-watch',
         'view-state',
       ],
     ],

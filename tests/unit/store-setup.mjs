@@ -37,6 +37,8 @@ export async function openYear(year, storedText) {
   await store.loadData(year);
   store.clearUndoHistory();
   store.clearSelection();
+  // Conflicts stay listed until seen: a test starts with none.
+  store.conflictsSeen();
   host.calls.length = 0;
   return host;
 }

@@ -46,6 +46,8 @@ import { setupClipboard } from './clipboard.js';
 import { setupEngineUndoRelease } from './engine-undo.js';
 import { redraw } from './redraw.js';
 import { leaveEditedField } from './dom.js';
+import { TYPING, drawWhenNotTyping, setupTypingWatch } from './typing-watch.js';
+import { fieldOfRow } from './drawn-fields.js';
 import { offerHeldChange, tellIfRecovered } from './page-recovery.js';
 import { showSetupOverlay } from './first-start.js';
 import { setupDescriptionTooltips } from './description-tooltips.js';
@@ -91,7 +93,7 @@ export async function initApp() {
   // The year folder is watched from the first load on: what another
   // computer left there is taken in as soon as the page can show it.
   await learnComputerName();
-  startYearSync({ showConflicts, leaveEditedField });
+  startYearSync({ showConflicts, typing: TYPING });
   await loadData(currentYear);
   updateDashDate();
   setupYearSelector();
@@ -115,8 +117,9 @@ export async function initApp() {
   setupPrintAndExport();
   setupBackupWarning();
   setupConflictPanel({ redraw });
+  setupTypingWatch();
   onDocumentChange(({ command }) => {
-    if (SYNC_CHANGES.has(command)) redraw();
+    if (SYNC_CHANGES.has(command)) drawWhenNotTyping(redrawKeepingFocus);
   });
 
   redraw();
@@ -145,6 +148,19 @@ function showView(view) {
   saveSettings(settings).catch((error) =>
     console.error('Kunde inte spara inställningarna:', error),
   );
+}
+
+// A year from elsewhere is drawn with the focus where it was: the next key
+// the user presses goes to the field it was meant for.
+function redrawKeepingFocus() {
+  const focused = document.activeElement;
+  const inSheet = focused instanceof HTMLInputElement && focused.closest('#content');
+  const ref = inSheet && focused.dataset.cat ? { ...focused.dataset } : null;
+  redraw();
+  if (!ref) return;
+  const month = ref.month ?? null;
+  const again = fieldOfRow({ catId: ref.cat, row: ref.row, month, field: ref.field });
+  if (again && document.activeElement !== again) again.focus();
 }
 
 // The start-up benchmark starts the app with ?mark-first-sheet and times the moment

@@ -9,6 +9,7 @@ import { MONTH_NAMES, SPAR_HEADINGS, formatKr, textOf } from './calculator.js';
 import { hideDialog, showDialog } from './dialogs.js';
 import { byId, element } from './dom.js';
 import {
+  conflictsSeen,
   getData,
   onSyncNews,
   setCellField,
@@ -33,9 +34,11 @@ const taken = new Set();
 export function setupConflictPanel({ redraw }) {
   afterChange = redraw;
   byId('sync-warning')?.addEventListener('click', showConflicts);
-  byId('conflicts-close-btn')?.addEventListener('click', () =>
-    hideDialog(byId('conflicts-overlay')),
-  );
+  // Closing the list is having seen it: only then does it empty.
+  byId('conflicts-close-btn')?.addEventListener('click', () => {
+    hideDialog(byId('conflicts-overlay'));
+    conflictsSeen();
+  });
   onSyncNews(() => {
     taken.clear();
     drawMark();
@@ -76,7 +79,9 @@ function cellName(data, conflict) {
   const name = textOf(category?.name ?? conflict.catId);
   const month = MONTH_NAMES[conflict.month]?.toLowerCase() ?? conflict.month;
   if (conflict.kind === 'category') return `Kategorin ${name}`;
-  return `${name}, rad ${conflict.row + 1}, ${FIELD_NAMES[conflict.field] ?? conflict.field} (${month})`;
+  const entry = data.months?.[conflict.month]?.[conflict.catId]?.[conflict.row];
+  const desc = typeof entry?.desc === 'string' && entry.desc.trim() !== '' ? `: ${entry.desc}` : '';
+  return `${name}, rad ${conflict.row + 1}${desc}, ${FIELD_NAMES[conflict.field] ?? conflict.field} (${month})`;
 }
 
 function valueText(field, value) {

@@ -9,7 +9,15 @@
 // from the newest revision this computer wrote or took in.
 
 import { invokeHost } from './host-adapter.js';
-import { joinedRevision, lineageIds, nextRevision, revisionOf } from './year-revision.js';
+import {
+  contentHash,
+  joinedRevision,
+  lineageIds,
+  nextRevision,
+  revisionOf,
+  savedBy,
+  sealedRevision,
+} from './year-revision.js';
 
 const UNKNOWN_COMPUTER = 'okänd dator';
 
@@ -18,7 +26,11 @@ let head = null;
 // is, so that both computers write the same bytes. The head holds it marked
 // as a meeting point, a mark no file ever carries.
 let waitingWrite = null;
+// The conflicts that merge decided, written into its record.
+let waitingConflicts = [];
 let computer = UNKNOWN_COMPUTER;
+// This install's own id (16 hex digits), or null from a host without one.
+let computerId = null;
 
 // The text of the year as last written, without its revision: a write of
 // the same year again (a cell left as it was is saved too) keeps its
@@ -33,10 +45,16 @@ export async function learnComputerName() {
   try {
     const answer = await invokeHost('computer_name', {});
     if (typeof answer?.name === 'string' && answer.name !== '') computer = answer.name;
+    if (typeof answer?.id === 'string' && /^[0-9a-f]{16}$/.test(answer.id)) computerId = answer.id;
   } catch {
     computer = UNKNOWN_COMPUTER;
   }
   return computer;
+}
+
+// Whether `rev` is this computer's own save.
+export function isOwnRevision(rev) {
+  return rev !== null && savedBy(rev, computer, computerId);
 }
 
 export function computerName() {
@@ -52,19 +70,30 @@ export function headRevision() {
 // revision's lineage.
 export function adoptLoadedRevision(document) {
   const revision = revisionOf(document);
-  head = revision && revision.computer !== computer ? joinedRevision(revision) : revision;
+  head = revision && !isOwnRevision(revision) ? joinedRevision(revision) : revision;
   waitingWrite = null;
   writtenText = null;
   writtenRevision = revision;
   readings += 1;
 }
 
-// A merge's revision becomes the head and is written as it is.
-export function adoptMergedRevision(revision) {
+// A merge's revision becomes the head and is written as it is, with the
+// conflicts it decided.
+export function adoptMergedRevision(revision, conflicts = []) {
   head = joinedRevision(revision);
   waitingWrite = revision;
+  waitingConflicts = conflicts;
   writtenText = null;
   writtenRevision = null;
+}
+
+// A year just taken in as it is from the year folder: its text is what was
+// last written, at once, so that no save follows unless the user changes
+// something (a rewrite would keep the revision anyway, but a save timer of
+// a change taken over by the reload must not make a new one).
+export function adoptReadText(plainText) {
+  readings += 1;
+  writtenText = plainText;
 }
 
 // A year just read is, to the merge, as good as written: a cell left as it
@@ -114,8 +143,12 @@ export function isUnwritten(plainText) {
 // without one), or a new one that goes on from the head.
 export function revisionForSave(plainText, now = Date.now()) {
   if (waitingWrite !== null) {
-    const revision = waitingWrite;
+    const revision = sealedRevision(waitingWrite, {
+      hash: contentHash(plainText),
+      conflicts: waitingConflicts,
+    });
     waitingWrite = null;
+    waitingConflicts = [];
     return noteWritten(plainText, revision);
   }
   // The same text again is written as it stands, with the revision it had
@@ -126,13 +159,13 @@ export function revisionForSave(plainText, now = Date.now()) {
 
 // A new revision that goes on from the head, for `plainText`.
 export function newRevisionFor(plainText, now = Date.now()) {
-  head = freshRevision(now);
+  head = freshRevision(now, contentHash(plainText));
   return noteWritten(plainText, head);
 }
 
 // A new revision that goes on from the head, not yet the head.
-export function freshRevision(now = Date.now()) {
-  return nextRevision(head, { id: randomRevisionId(), now, computer });
+export function freshRevision(now = Date.now(), hash = null) {
+  return nextRevision(head, { id: randomRevisionId(), now, computer, computerId, hash });
 }
 
 function noteWritten(plainText, revision) {

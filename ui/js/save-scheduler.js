@@ -45,6 +45,37 @@ let lastSaveError = null;
 // Saves under way, so that a flush at close can wait for all of them.
 const savesInFlight = new Set();
 
+// The host refuses to replace a year file that changed since the page last
+// read it: a year from another computer landed. The sync then takes it in
+// and writes the merge, which carries what waited here.
+export const YEAR_CHANGED_TEXT = 'Årsfilen har ändrats sedan den lästes';
+let onYearChanged = () => Promise.resolve();
+export function whenYearChanged(handler) {
+  onYearChanged = handler;
+}
+
+// Holds on saves: while the sync takes a year in, no save may write the
+// document it is about to replace or the file it has not yet read. A save
+// asked for meanwhile waits, and then writes the document as it is.
+let holds = 0;
+let freed = [];
+
+// Answers the function that lets go; calling it again does nothing.
+export function holdSaves() {
+  holds += 1;
+  let held = true;
+  return () => {
+    if (!held) return;
+    held = false;
+    holds -= 1;
+    if (holds === 0) for (const resume of freed.splice(0)) resume();
+  };
+}
+
+function whenSavesFree() {
+  return holds === 0 ? null : new Promise((resume) => freed.push(resume));
+}
+
 export function hasUnsavedChanges() {
   return changeCount !== savedCount;
 }
@@ -154,6 +185,7 @@ function retryNow() {
 // Writing
 
 function saveSucceeded(count) {
+  changedRefusals = 0;
   if (count > savedCount) savedCount = count;
   if (lastSaveError !== null) {
     lastSaveError = null;
@@ -162,7 +194,19 @@ function saveSucceeded(count) {
   }
 }
 
+// Refusals in a row of a file that changed since read; a few are a year
+// landing at the moment of the save, more would be a fault that must show.
+let changedRefusals = 0;
+const CHANGED_REFUSALS_TAKEN = 3;
+
 function saveFailed(error, count) {
+  if (errorText(error) === YEAR_CHANGED_TEXT && changedRefusals < CHANGED_REFUSALS_TAKEN) {
+    changedRefusals += 1;
+    onYearChanged().then(() => {
+      if (hasUnsavedChanges()) saveData();
+    });
+    return;
+  }
   console.error(SAVE_ERROR, error);
   // A write of what is already stored loses nothing when it fails.
   if (count === savedCount) return;
@@ -213,6 +257,13 @@ async function writeYear(year) {
 export function saveData() {
   const data = liveDocument();
   if (!data) return Promise.resolve(true);
+  const free = whenSavesFree();
+  if (free !== null) {
+    const waiting = free.then(() => saveData());
+    savesInFlight.add(waiting);
+    waiting.finally(() => savesInFlight.delete(waiting));
+    return waiting;
+  }
   // What is written now is the latest state: the longest wait starts over.
   if (maxWaitTimeout !== null) globalThis.clearTimeout(maxWaitTimeout);
   maxWaitTimeout = null;
@@ -220,6 +271,24 @@ export function saveData() {
   savesInFlight.add(run);
   run.finally(() => savesInFlight.delete(run));
   return run;
+}
+
+// Writes what is pending now, its timers stopped: the sync's own write.
+export function writeNow() {
+  if (saveTimeout !== null) globalThis.clearTimeout(saveTimeout);
+  saveTimeout = null;
+  return saveData();
+}
+
+// Forgets a change that a year taken in as it is made moot: the document it
+// belonged to is replaced, and what it held is in the year taken in (a
+// change of ours not yet written is merged, never reloaded over).
+export function dropMootChanges() {
+  if (saveTimeout !== null) globalThis.clearTimeout(saveTimeout);
+  if (maxWaitTimeout !== null) globalThis.clearTimeout(maxWaitTimeout);
+  saveTimeout = null;
+  maxWaitTimeout = null;
+  forgetPendingChanges();
 }
 
 // Writes a pending change at once and waits for every save under way, so

@@ -100,6 +100,7 @@ export { exportModel, exportYear, printPage } from './year-output.js';
 export { backupStatus, restoreYearVersion, yearVersions } from './year-versions.js';
 export { computerName, learnComputerName } from './revision-head.js';
 export {
+  conflictsSeen,
   onSyncNews,
   shownYearConflicts,
   startYearSync,

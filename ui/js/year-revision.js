@@ -4,7 +4,12 @@
 //
 // A record: { id, gen, savedAt, computer, lineage }, lineage being the
 // ancestors as [id, gen, settled] newest first (gen descending, then id
-// ascending), never the revision itself. An ancestor is settled (1) when the
+// ascending), never the revision itself. Optional members: `computerId`, the
+// install that saved it (two computers may share a name); `hash`, the
+// year's text without its revision (contentHash), so that a file edited
+// outside the app but still naming the revision is known for a change; and
+// `conflicts`, what the merge that made it decided, so that the computer
+// that takes the merge in as it is can list them too. An ancestor is settled (1) when the
 // user left it alone for a while before saving again, or when it joined two
 // computers' work: only such ancestors are worth keeping as merge bases once
 // they are old, since a burst of saves seconds apart leaves nothing the other
@@ -18,6 +23,9 @@ export const RECENT = 16;
 export const SETTLED_KEPT = 64;
 
 const ID = /^[0-9a-f]{16}$/;
+// A merge of two very different years lists at most this many conflicts in
+// its record; the merging computer's own list holds them all.
+export const CONFLICTS_CARRIED = 200;
 const SAVED_AT = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/;
 
 function isRecordValue(value) {
@@ -71,7 +79,21 @@ function wellFormed(value) {
   if (!isSavedAt(savedAt) || typeof computer !== 'string') return null;
   const lineage = lineageOf(value.lineage, { id, gen });
   if (!lineage) return null;
-  return { id, gen, savedAt, computer, lineage };
+  const record = { id, gen, savedAt, computer, lineage };
+  // A member of the wrong shape is left out, never a reason to doubt the rest.
+  if (typeof value.computerId === 'string' && ID.test(value.computerId)) {
+    record.computerId = value.computerId;
+  }
+  if (typeof value.hash === 'string' && ID.test(value.hash)) record.hash = value.hash;
+  const conflicts = carriedConflicts(value.conflicts);
+  if (conflicts) record.conflicts = conflicts;
+  return record;
+}
+
+function carriedConflicts(value) {
+  if (!Array.isArray(value) || value.length === 0) return null;
+  const kept = value.filter(isRecordValue).slice(0, CONFLICTS_CARRIED);
+  return kept.length > 0 ? JSON.parse(JSON.stringify(kept)) : null;
 }
 
 export function revisionOf(doc) {
@@ -107,31 +129,52 @@ function msOf(now) {
   return ms;
 }
 
+// Whether `rev` was saved by the computer named `computer` (with install
+// id `computerId`): by id when both are known, since two computers may
+// share a name, else by name.
+export function savedBy(rev, computer, computerId = null) {
+  if (computerId && rev.computerId) return rev.computerId === computerId;
+  return rev.computer === computer;
+}
+
 // A revision another computer saved, or a merge, is where two lines of work
 // met; the record held for it says so. Work continued from another
 // computer's save is such a join even when the mark was not kept.
-function isJoin(previous, computer) {
-  return previous.joined === true || previous.computer !== computer;
+function isJoin(previous, computer, computerId) {
+  return previous.joined === true || !savedBy(previous, computer, computerId);
 }
 
-export function nextRevision(previous, { id, now, computer }) {
+// `now` is this computer's clock; `computerId` and `hash` are written when
+// given. A save is never dated before the one it goes on from: a computer
+// whose clock runs behind the other's dates its saves just after them (a
+// hybrid clock), so that the order of saves is the order of the lineage.
+export function nextRevision(previous, { id, now, computer, computerId = null, hash = null }) {
   if (typeof id !== 'string' || !ID.test(id)) throw new TypeError('nextRevision: id is no 16 hex');
   if (typeof computer !== 'string') throw new TypeError('nextRevision: computer is no name');
-  const ms = msOf(now);
-  const savedAt = new Date(ms).toISOString();
-  if (previous === null || previous === undefined) {
-    return { id, gen: 1, savedAt, computer, lineage: [] };
-  }
-  const prior = required(previous, 'nextRevision');
-  const settled = isJoin(previous, computer) || ms - Date.parse(prior.savedAt) >= SETTLE_MS;
+  const clock = msOf(now);
+  const prior =
+    previous === null || previous === undefined ? null : required(previous, 'nextRevision');
+  const ms = prior ? Math.max(clock, Date.parse(prior.savedAt) + 1) : clock;
+  const record = { id, gen: 1, savedAt: new Date(ms).toISOString(), computer, lineage: [] };
+  if (computerId) record.computerId = computerId;
+  if (hash) record.hash = hash;
+  if (!prior) return record;
+  const settled =
+    isJoin(previous, computer, computerId) || clock - Date.parse(prior.savedAt) >= SETTLE_MS;
   const head = [prior.id, prior.gen, settled ? 1 : 0];
-  return {
-    id,
-    gen: prior.gen + 1,
-    savedAt,
-    computer,
-    lineage: thinned([head, ...prior.lineage.filter(([ancestor]) => ancestor !== id)]),
-  };
+  record.gen = prior.gen + 1;
+  record.lineage = thinned([head, ...prior.lineage.filter(([ancestor]) => ancestor !== id)]);
+  return record;
+}
+
+// The record as written with a year's text: its hash of that text, and, in a
+// merge's record, the conflicts it decided.
+export function sealedRevision(rev, { hash, conflicts = [] }) {
+  const record = { ...required(rev, 'sealedRevision'), hash };
+  delete record.conflicts;
+  if (conflicts.length > 0)
+    record.conflicts = JSON.parse(JSON.stringify(conflicts.slice(0, CONFLICTS_CARRIED)));
+  return record;
 }
 
 // The record to hold for a revision taken as it is from another computer,
@@ -198,13 +241,54 @@ export function mergedRevision(a, b) {
   const right = required(b, 'mergedRevision');
   const winner = laterOf(left, right);
   const id = mergedRevisionId(left.id, right.id);
-  return {
+  const record = {
     id,
     gen: Math.max(left.gen, right.gen) + 1,
     savedAt: winner.savedAt,
     computer: winner.computer,
     lineage: thinned(unitedLineage(left, right, id)),
   };
+  if (winner.computerId) record.computerId = winner.computerId;
+  return record;
+}
+
+// A hash of a year's text: 64 bits as 16 hexadecimal digits, from two
+// 32-bit FNV-1a lanes with different seeds and a final mix. Not a defence
+// against anyone; it tells a year edited outside the app from the year its
+// revision names, and a large year's text takes a few milliseconds.
+export function contentHash(text) {
+  let a = 0x811c9dc5;
+  let b = 0x01000193 ^ 0x5bd1e995;
+  for (let i = 0; i < text.length; i += 1) {
+    const code = text.charCodeAt(i);
+    a = Math.imul(a ^ code, 0x01000193);
+    b = Math.imul(b ^ code, 0x5bd1e995);
+    b ^= b >>> 15;
+  }
+  a = Math.imul(a ^ (a >>> 16), 0x85ebca6b) ^ text.length;
+  b = Math.imul(b ^ (b >>> 13), 0xc2b2ae35);
+  const hex = (n) => (n >>> 0).toString(16).padStart(8, '0');
+  return hex(a) + hex(b);
+}
+
+const REVISION_MEMBER = ',"revision":';
+
+// The part of a year file's text before its revision, as the save that
+// wrote it hashed it; null when the revision is not the text's last member.
+function textBeforeRevision(text) {
+  const at = text.lastIndexOf(REVISION_MEMBER);
+  if (at < 0 || !/}\s*}\s*$/.test(text)) return null;
+  return `${text.slice(0, at)}}`;
+}
+
+// Whether a year file's text is the year its revision names: true when the
+// revision carries no hash (an older Slantfors wrote it); false when the
+// text was changed since (by hand, a script, or a copy put back) while its
+// revision member was kept.
+export function textMatchesRevision(text, rev) {
+  if (!rev?.hash) return true;
+  const before = textBeforeRevision(text);
+  return before !== null && contentHash(before) === rev.hash;
 }
 
 // The newest revision both histories share that the caller still holds the

@@ -11,28 +11,57 @@
 // be opened.
 
 import { readYearText, writeYearText } from './calculator.js';
-import { SAVE_NONE, change, changeAndWrite, onDocumentChange } from './change-gateway.js';
+import { SAVE_NONE, SAVE_SOON, change, onDocumentChange } from './change-gateway.js';
 import { errorText, invokeHost, listenToHost } from './host-adapter.js';
 import {
   adoptLoadedRevision,
   adoptMergedRevision,
+  adoptReadText,
   headRevision,
+  isOwnRevision,
   isUnwritten,
   freshRevision,
   keepRevision,
   lastReadText,
   newRevisionFor,
   noteReadText,
-  rememberReadYear,
   revisionForSave,
   withRevision,
 } from './revision-head.js';
-import { hasUnsavedChanges, saveData } from './save-scheduler.js';
+import {
+  dropMootChanges,
+  hasUnsavedChanges,
+  holdSaves,
+  saveData,
+  whenYearChanged,
+  writeNow,
+} from './save-scheduler.js';
 import { reportStatus } from './status-hub.js';
 import { liveDocument } from './year-document.js';
 import { documentFrom, plainYearText } from './year-files.js';
 import { mergeYears } from './year-merge.js';
-import { commonBase, descendsFrom, laterOf, mergedRevision, revisionOf } from './year-revision.js';
+import {
+  commonBase,
+  descendsFrom,
+  laterOf,
+  mergedRevision,
+  revisionOf,
+  textMatchesRevision,
+} from './year-revision.js';
+import {
+  hasWaitingCopies,
+  noteConflicts,
+  noteWaitingCopy,
+  takeWaitingCopyNames,
+} from './sync-conflicts.js';
+import { noteClockOf } from './sync-clock.js';
+
+export {
+  conflictsSeen,
+  onSyncNews,
+  shownYearConflicts,
+  yearsWithWaitingCopies,
+} from './sync-conflicts.js';
 
 // What a taken-in year needs worked out, as after a load; a merge works out
 // every derived amount again rather than merging them.
@@ -43,46 +72,29 @@ export const RELOADED_TEXT = 'Året uppdaterades från en annan dator';
 export const SHOW_CONFLICTS_LABEL = 'VISA KONFLIKTER';
 export const MERGED_TEXT = 'Året slogs ihop med ändringar från en annan dator';
 
+// A field being typed in holds an arrival at most this long; then the year
+// is taken in around it (the sheet is drawn again once the field is left).
+export const TYPING_WAIT_MS = 10_000;
+
 const TIME_FORMAT = new Intl.DateTimeFormat('sv-SE', { hour: '2-digit', minute: '2-digit' });
 
-// Conflict copies of years not shown: year → names.
-const waitingCopies = new Map();
-// The conflicts of the last merge of the shown year, for the panel.
-let shownConflicts = [];
-const newsListeners = new Set();
 let work = Promise.resolve();
 let conflictViewer = null;
-let commitTyping = () => {};
-
-// `listener()` runs when the waiting copies or the shown year's conflicts
-// change.
-export function onSyncNews(listener) {
-  newsListeners.add(listener);
-  return () => newsListeners.delete(listener);
-}
-
-function tellNews() {
-  for (const listener of [...newsListeners]) listener();
-}
-
-export function yearsWithWaitingCopies() {
-  return [...waitingCopies.keys()].sort((a, b) => a - b);
-}
-
-export function shownYearConflicts() {
-  return shownConflicts;
-}
+// Whether a field of the sheet is being typed in, and a promise of the
+// moment it is left; the input layer's, handed over at start.
+let typing = { active: () => false, left: () => Promise.resolve() };
 
 // Bound once, before the first year is loaded: the host looks at the year
 // folder when the first load has been answered. `showConflicts` opens the
-// list of conflicts, from the report of a merge.
-// `leaveEditedField` commits what is being typed into the sheet, so that it
-// counts as a change of ours before anything from elsewhere is weighed
-// against it (the sheet drawn again would drop it).
-export function startYearSync({ showConflicts = null, leaveEditedField = () => {} } = {}) {
+// list of conflicts, from the report of a merge. `typing` tells whether a
+// field is being typed in ({active(), left()}): an arrival waits for it,
+// since the sheet drawn again would drop what was typed, and nothing here
+// commits a value half typed.
+export function startYearSync({ showConflicts = null, typing: typingWatch = null } = {}) {
   conflictViewer = showConflicts;
-  commitTyping = leaveEditedField;
+  if (typingWatch) typing = typingWatch;
   listenToHost('year-files-arrived', takeYearArrivals);
+  whenYearChanged(takeYearArrivals);
 }
 
 // What the host has noticed in the year folder, taken in turn; resolves
@@ -95,9 +107,7 @@ export function takeYearArrivals() {
 onDocumentChange(({ command }) => {
   if (command !== 'loadData') return;
   const year = liveDocument()?.year;
-  shownConflicts = [];
-  tellNews();
-  if (waitingCopies.has(year)) queue(() => takeWaitingCopies(year));
+  if (hasWaitingCopies(year)) queue(() => takeWaitingCopies(year));
 });
 
 // One arrival at a time: each is weighed against what the one before left.
@@ -124,13 +134,22 @@ async function takeArrivals() {
 }
 
 async function takeWaitingCopies(year) {
-  const names = waitingCopies.get(year) ?? new Set();
-  waitingCopies.delete(year);
-  tellNews();
-  for (const name of names) await takeArrival({ name, year, conflict: true });
+  for (const name of takeWaitingCopyNames(year)) await takeArrival({ name, year, conflict: true });
 }
 
-async function takeArrival({ name, year, conflict }) {
+// Saves wait while an arrival is weighed: none may write the document the
+// arrival is about to replace. The hold is let go before the sync's own
+// write, and whatever happens.
+async function takeArrival(arrival) {
+  const letGo = holdSaves();
+  try {
+    await weighArrival(arrival, letGo);
+  } finally {
+    letGo();
+  }
+}
+
+async function weighArrival({ name, year, conflict }, letGo) {
   if (year !== liveDocument()?.year) {
     if (conflict) noteWaitingCopy(year, name);
     return;
@@ -141,28 +160,50 @@ async function takeArrival({ name, year, conflict }) {
     return;
   }
   const { incoming, text } = read;
-  const theirs = revisionOf(incoming);
+  const theirs = trustedRevision(incoming, text);
   const ours = headRevision();
+  if (theirs && !isOwnRevision(theirs)) noteClockOf(theirs);
   if (theirs && ours && descendsFrom(ours, theirs.id)) {
-    // Nothing new: this computer's own, or older than what it has.
+    // Nothing new: this computer's own, or older than what it has. An older
+    // one in the year file's place is written over with ours again.
+    letGo();
     if (conflict) await settleCopy(name);
     else if (theirs.id !== ours.id) await saveData();
     return;
   }
-  commitTyping();
+  await typedFieldLeft();
+  if (year !== liveDocument()?.year) return;
   const goesOnFromOurs = ours === null || (theirs !== null && descendsFrom(theirs, ours.id));
   if (!conflict && goesOnFromOurs && !oursWaiting()) {
     await reload(year, incoming, text);
     return;
   }
-  await merge(year, incoming, text);
+  await merge({ year, incoming, text, lastKnown: ours, letGo });
   if (conflict) await settleCopy(name);
 }
 
-function noteWaitingCopy(year, name) {
-  if (!waitingCopies.has(year)) waitingCopies.set(year, new Set());
-  waitingCopies.get(year).add(name);
-  tellNews();
+// The revision a year file names, when its text is that revision's year. A
+// file changed outside the app (by hand, a script, a copy put back) that
+// kept its revision member is a change from elsewhere like one without any:
+// its revision is dropped, and it is merged with the year as last read.
+function trustedRevision(incoming, text) {
+  const named = revisionOf(incoming);
+  if (named === null || textMatchesRevision(text, named)) return named;
+  delete incoming.revision;
+  return null;
+}
+
+// A field being typed in is left by the user, or after TYPING_WAIT_MS the
+// year is taken in around it: its sheet is drawn again once it is left.
+function typedFieldLeft() {
+  if (!typing.active()) return Promise.resolve();
+  return new Promise((resume) => {
+    const timer = globalThis.setTimeout(resume, TYPING_WAIT_MS);
+    typing.left().then(() => {
+      globalThis.clearTimeout(timer);
+      resume();
+    });
+  });
 }
 
 // The arrival as a document, or null when it is not a readable year.
@@ -217,28 +258,36 @@ function atTime(date = new Date()) {
   return `kl. ${TIME_FORMAT.format(date)}`;
 }
 
+// Taken in as it is, in one step with the decision that it may be: nothing
+// of ours waits. What a change counted and left unwritten held is in it.
 async function reload(year, incoming, text) {
   change('syncReload', null, { document: incoming, derive: [...ON_RELOAD], save: SAVE_NONE });
+  dropMootChanges();
   adoptLoadedRevision(incoming);
-  rememberReadYear(plainYearText, () => !hasUnsavedChanges());
+  adoptReadText(plainYearText());
   noteReadText(text);
-  shownConflicts = [];
-  tellNews();
+  const theirs = revisionOf(incoming);
+  noteConflicts(year, theirs?.conflicts ?? []);
+  reportStatus({
+    topic: 'sync',
+    level: 'notice',
+    text: `${RELOADED_TEXT} ${atTime()}.${conflictsText(theirs?.conflicts ?? [])}`,
+    ...conflictActions(theirs?.conflicts ?? []),
+  });
   await keepRevision(year, headRevision(), text);
-  reportStatus({ topic: 'sync', level: 'notice', text: `${RELOADED_TEXT} ${atTime()}.` });
 }
 
-// This computer's side of a merge: the live document, with what is not yet
-// written given a revision of its own (kept here, never written alone).
-async function ourSide(year) {
+// This computer's side of a merge: the live document as it is at this
+// moment, with what is not yet written given a revision of its own (kept,
+// never written alone). Answers the document and, for that revision, the
+// text to keep.
+function ourSide() {
   const plain = plainYearText();
   const document = readYearText(plain);
   const written = isUnwritten(plain) ? null : revisionForSave(plain);
   document.revision = written ?? newRevisionFor(plain);
-  if (written === null) {
-    await keepRevision(year, document.revision, withRevision(plain, document.revision));
-  }
-  return document;
+  const keep = written === null ? withRevision(plain, document.revision) : null;
+  return { document, keep };
 }
 
 // Whether this computer holds a change of the year not yet written: one
@@ -249,54 +298,67 @@ function oursWaiting() {
 }
 
 // The version both sides started from. A year that names no revision (saved
-// by an older Slantfors, or edited by hand) can only have started from the
-// year as this computer last wrote or read it; with no common revision kept,
-// the year as last read from the folder is the best guess there is.
-async function commonVersion(year, ours, theirs, lastKnown) {
+// by an older Slantfors, edited by hand, or changed outside the app) can
+// only have started from the year as this computer last wrote or read it;
+// with no common revision kept, the year as last read from the folder is
+// the best guess there is. `ours` is the head as it will be merged: saves
+// are held, so only the merge itself moves it.
+async function commonVersion(year, ours, theirs) {
   let id = null;
   if (ours && theirs) {
     const { ids } = await invokeHost('list_revisions', { year });
     const kept = new Set(ids);
+    // Our side's revision goes on from the head; the head is its newest
+    // ancestor that can be kept.
     id = commonBase(ours, theirs, (candidate) => kept.has(candidate));
-  } else if (!theirs && lastKnown) {
-    id = lastKnown.id;
+  } else if (!theirs && ours) {
+    id = ours.id;
   }
   const data = id === null ? null : (await invokeHost('load_revision', { year, id })).data;
   const text = data ?? lastReadText();
   return text === null ? null : documentFrom(text, year);
 }
 
-async function merge(year, incoming, text) {
-  const lastKnown = headRevision();
-  const ourDocument = await ourSide(year);
-  const ours = revisionOf(ourDocument);
+// Everything that must be read is read first; then our side is taken, the
+// merge worked out and put in place in one step, against the document as it
+// is at that moment, so that no edit made meanwhile is lost; then it is
+// written.
+async function merge({ year, incoming, text, lastKnown, letGo }) {
   const theirs = revisionOf(incoming);
-  const base = await commonVersion(year, ours, theirs, lastKnown);
+  const base = await commonVersion(year, lastKnown, theirs);
+  if (year !== liveDocument()?.year) return false;
+
+  const { document: ourDocument, keep } = ourSide();
+  const ours = revisionOf(ourDocument);
   const { merged, conflicts } = mergeYears({ base, ours: ourDocument, theirs: incoming });
   const revision = ours && theirs ? mergedRevision(ours, theirs) : freshRevision();
   merged.revision = revision;
-  adoptMergedRevision(revision);
-  await keepRevision(year, theirs, text);
-  if (conflicts.length > 0) await keepLosingSide(year, ours, theirs, ourDocument, text);
-  const written = await changeAndWrite('syncMerge', null, {
-    document: merged,
-    derive: [...ON_MERGE],
-  });
-  shownConflicts = conflicts;
-  tellNews();
-  const conflictText =
-    conflicts.length === 0
-      ? ''
-      : ` ${conflicts.length === 1 ? 'En cell' : `${conflicts.length} celler`} hade ändrats på båda datorerna.`;
+  adoptMergedRevision(revision, conflicts);
+  change('syncMerge', null, { document: merged, derive: [...ON_MERGE], save: SAVE_SOON });
+  noteConflicts(year, conflicts);
   reportStatus({
     topic: 'sync',
     level: 'notice',
-    text: `${MERGED_TEXT} ${atTime()}.${conflictText}`,
-    ...(conflicts.length > 0 && conflictViewer
-      ? { actions: [{ label: SHOW_CONFLICTS_LABEL, run: conflictViewer }] }
-      : {}),
+    text: `${MERGED_TEXT} ${atTime()}.${conflictsText(conflicts)}`,
+    ...conflictActions(conflicts),
   });
-  return written;
+
+  letGo();
+  if (keep !== null) await keepRevision(year, ours, keep);
+  await keepRevision(year, theirs, text);
+  if (conflicts.length > 0) await keepLosingSide(year, ours, theirs, ourDocument, text);
+  return writeNow();
+}
+
+function conflictsText(conflicts) {
+  if (conflicts.length === 0) return '';
+  const cells = conflicts.length === 1 ? 'En cell' : `${conflicts.length} celler`;
+  return ` ${cells} hade ändrats på båda datorerna.`;
+}
+
+function conflictActions(conflicts) {
+  if (conflicts.length === 0 || !conflictViewer) return {};
+  return { actions: [{ label: SHOW_CONFLICTS_LABEL, run: conflictViewer }] };
 }
 
 // The side whose values lost is kept whole as a dated version, so that
