@@ -6,6 +6,11 @@ import assert from 'node:assert/strict';
 import './ui-modules.mjs';
 
 const {
+  CONFLICTS_CARRIED,
+  contentHash,
+  sealedRevision,
+  savedBy,
+  textMatchesRevision,
   RECENT,
   SETTLED_KEPT,
   SETTLE_MS,
@@ -304,5 +309,113 @@ describe('descendsFrom and lineageIds', () => {
     assert.equal(descendsFrom(a, fork.id), true);
     assert.equal(descendsFrom(a, b.id), false);
     assert.deepEqual(lineageIds(a), [a.id, fork.id, ...fork.lineage.map(([id]) => id)]);
+  });
+});
+
+describe('the hybrid clock', () => {
+  const parent = nextRevision(null, { id: hexId(1), now: START, computer: 'Hallen' });
+  // [what, this computer's clock against the parent's time, the save's time against it]
+  const cases = [
+    ['a clock behind the parent dates the save just after it', -2 * 3600_000, 1],
+    ['a clock at the same millisecond still moves on', 0, 1],
+    ['a clock ahead of the parent keeps its own time', 5000, 5000],
+  ];
+  for (const [what, clock, after] of cases) {
+    test(what, () => {
+      const next = nextRevision(parent, { id: hexId(2), now: START + clock, computer: 'Köket' });
+      assert.equal(Date.parse(next.savedAt) - START, after);
+    });
+  }
+
+  test('a clock behind never makes a save lose to its parent', () => {
+    const next = nextRevision(parent, { id: hexId(2), now: START - 60_000, computer: 'Köket' });
+    assert.equal(laterOf(parent, next), next);
+  });
+
+  test('settling is judged by the clock, not by the time written', () => {
+    // Saved 1 s after a parent dated 2 h ahead: not left alone for a while.
+    const ahead = nextRevision(null, { id: hexId(1), now: START + 7200_000, computer: 'Köket' });
+    const next = nextRevision(ahead, { id: hexId(2), now: START + 1000, computer: 'Köket' });
+    assert.deepEqual(next.lineage, [[hexId(1), 1, 0]]);
+  });
+});
+
+describe('the content hash', () => {
+  const plain = '{"year":2026,"months":{"jan":{"mat":[{"desc":"ICA","amount":412.34}]}}}';
+  const rev = sealedRevision(nextRevision(null, { id: hexId(9), now: START, computer: 'K' }), {
+    hash: contentHash(plain),
+  });
+  const fileOf = (text, revision = rev) =>
+    `${text.slice(0, -1)},"revision":${JSON.stringify(revision)}}`;
+
+  test('is 16 hexadecimal digits, and differs for a change of one character', () => {
+    assert.match(contentHash(plain), /^[0-9a-f]{16}$/);
+    assert.notEqual(contentHash(plain), contentHash(plain.replace('412.34', '412.35')));
+    assert.notEqual(contentHash('ab'), contentHash('ba'));
+  });
+
+  // [what, the file's text, whether it is the year its revision names]
+  const files = [
+    ['the file as written', fileOf(plain), true],
+    ['an amount changed by a script', fileOf(plain.replace('412.34', '4242')), false],
+    [
+      'a file written again with other spacing',
+      JSON.stringify(JSON.parse(fileOf(plain)), null, 2),
+      false,
+    ],
+    [
+      'the revision moved to the front',
+      JSON.stringify({ revision: rev, ...JSON.parse(plain) }),
+      false,
+    ],
+    ['a file of an older Slantfors, no hash', fileOf(plain, { ...rev, hash: undefined }), true],
+  ];
+  for (const [what, text, matches] of files) {
+    test(`tells ${what}`, () => {
+      const named = revisionOf(JSON.parse(text));
+      assert.equal(textMatchesRevision(text, named), matches);
+    });
+  }
+
+  test('travels with the record; a malformed hash or id is left out, not the record', () => {
+    const read = revisionOf(JSON.parse(fileOf(plain)));
+    assert.equal(read.hash, contentHash(plain));
+    const odd = revisionOf({ revision: { ...rev, hash: 'xyz', computerId: 7 } });
+    assert.equal(odd.id, rev.id);
+    assert.equal(odd.hash, undefined);
+    assert.equal(odd.computerId, undefined);
+  });
+
+  test('a merge carries its conflicts, at most a bounded number; a new save none', () => {
+    const conflicts = Array.from({ length: CONFLICTS_CARRIED + 5 }, (_, row) => ({
+      kind: 'cell',
+      month: 'jan',
+      catId: 'mat',
+      row,
+      field: 'amount',
+      value: 1,
+      otherValue: 2,
+    }));
+    const merged = sealedRevision(rev, { hash: contentHash(plain), conflicts });
+    assert.equal(revisionOf({ revision: merged }).conflicts.length, CONFLICTS_CARRIED);
+    const next = nextRevision(revisionOf({ revision: merged }), {
+      id: hexId(10),
+      now: START + 1,
+      computer: 'K',
+    });
+    assert.equal(next.conflicts, undefined);
+  });
+
+  test('computers of one name are told apart by their ids', () => {
+    const byKitchen = { computer: 'vm', computerId: hexId(1) };
+    // [the saver, the name and id asked about, whether it saved it]
+    const cases = [
+      [byKitchen, ['vm', hexId(1)], true],
+      [byKitchen, ['vm', hexId(2)], false],
+      [byKitchen, ['vm', null], true],
+      [{ computer: 'vm' }, ['vm', hexId(2)], true],
+      [{ computer: 'vm' }, ['hall', hexId(2)], false],
+    ];
+    for (const [rev, [name, id], saved] of cases) assert.equal(savedBy(rev, name, id), saved);
   });
 });

@@ -128,8 +128,16 @@ export function syncSettled() {
   return work;
 }
 
+// Saves are held from the moment the host is asked what landed: a save
+// meanwhile would be refused over a file not yet read.
 async function takeArrivals() {
-  const { arrivals } = await invokeHost('take_year_arrivals', {});
+  const letGo = holdSaves();
+  let arrivals;
+  try {
+    ({ arrivals } = await invokeHost('take_year_arrivals', {}));
+  } finally {
+    letGo();
+  }
   for (const arrival of arrivals) await takeArrival(arrival);
 }
 
