@@ -46,6 +46,9 @@ export function installFakeHost(files = {}) {
     // a file changed since is refused, as the host does, and the file is
     // told as news.
     seen: new Map(),
+    // What this computer knows of a year outside the year folder, by year:
+    // {data, from, time}, as find_year_elsewhere answers.
+    elsewhere: new Map(),
 
     callsOf(command) {
       return host.calls.filter((call) => call.command === command);
@@ -210,6 +213,8 @@ export function installFakeHost(files = {}) {
               .filter((name) => name.includes('conflict'))
               .map((name) => ({ name, year: Number(/\d+/.exec(name)[0]) })),
           };
+        case 'find_year_elsewhere':
+          return host.elsewhere.get(args.year) ?? null;
         case 'take_year_arrivals':
           return { arrivals: host.arrivals.splice(0) };
         case 'read_year_arrival': {

@@ -37,6 +37,7 @@ const STORE_MODULES = [
   'year-sync',
   'sync-conflicts',
   'sync-clock',
+  'year-gone',
   'year-versions',
 ];
 
@@ -98,6 +99,7 @@ describe('module layers', () => {
         'status-hub',
         'undo-history',
         'year-document',
+        'year-gone',
         'year-set-aside',
       ],
     ],
@@ -116,9 +118,22 @@ describe('module layers', () => {
         'year-revision',
         'sync-conflicts',
         'sync-clock',
+        'year-gone',
       ].sort(),
     ],
     ['sync-conflicts', ['year-document']],
+    [
+      'year-gone',
+      [
+        'calculator',
+        'change-gateway',
+        'host-adapter',
+        'save-scheduler',
+        'status-hub',
+        'year-document',
+        'year-set-aside',
+      ],
+    ],
     ['sync-clock', ['status-hub']],
     [
       'year-versions',

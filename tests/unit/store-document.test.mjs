@@ -50,10 +50,12 @@ describe('default document', () => {
     assert.deepEqual(Object.keys(data.spar), [...SPAR_COLUMNS]);
     for (const column of SPAR_COLUMNS)
       assert.deepEqual(data.spar[column], Array(MAX_ROWS).fill(EMPTY));
-    assert.deepEqual(host.commandNames(), ['load_data']);
+    // Only reads: the year, and a copy of it this computer may know elsewhere.
+    const reads = ['load_data', 'find_year_elsewhere'];
+    assert.deepEqual(host.commandNames(), reads);
     env.timers.advance(5000);
     await settle();
-    assert.deepEqual(host.commandNames(), ['load_data']);
+    assert.deepEqual(host.commandNames(), reads);
     assert.deepEqual(env.output.lines.error, []);
   });
 

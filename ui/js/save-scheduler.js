@@ -181,6 +181,18 @@ function retryNow() {
   saveData();
 }
 
+// A year file that was no plain file (a link, a device) was moved out of
+// the year folder before the save, never written through.
+function reportSetAsideEntry(year, answer) {
+  const entry = answer?.setAside;
+  if (!entry || typeof entry.name !== 'string') return;
+  reportStatus({
+    topic: `set-aside-entry-${year}`,
+    level: 'error',
+    text: `Årsfilen för ${year} var ingen vanlig fil (en länk eller en enhet) och skrevs inte igenom. Den flyttades till ${entry.movedTo}, och året sparades som en vanlig fil.`,
+  });
+}
+
 // ---------------------------------------------------------------------------
 // Writing
 
@@ -239,7 +251,11 @@ async function writeYear(year) {
       if (result.error !== undefined) throw new Error(describeSetAside(result));
       console.warn(`Året ${year}: ${describeSetAside(result)}`);
     }
-    reportBackup(await invokeHost('save_data', { year, data: text }));
+    const replacing = replaceChanged ? { replaceChanged: true } : {};
+    replaceChanged = false;
+    const answer = await invokeHost('save_data', { year, data: text, ...replacing });
+    reportBackup(answer);
+    reportSetAsideEntry(year, answer);
     noteYearWritten(year);
     keepRevision(year, revision, text);
     saveSucceeded(count);
@@ -278,6 +294,14 @@ export function writeNow() {
   if (saveTimeout !== null) globalThis.clearTimeout(saveTimeout);
   saveTimeout = null;
   return saveData();
+}
+
+// The next write replaces whatever the year folder holds, changed since it
+// was read or gone: the user chose to write the year as shown back.
+let replaceChanged = false;
+export function writeOverChanged() {
+  replaceChanged = true;
+  return writeNow();
 }
 
 // Forgets a change that a year taken in as it is made moot: the document it

@@ -27,6 +27,7 @@ import {
   rememberReadYear,
 } from './revision-head.js';
 import { reportStatus } from './status-hub.js';
+import { bindYearLoading, bindYearReading, offerYearFoundElsewhere } from './year-gone.js';
 import { clearUndoHistory } from './undo-history.js';
 import {
   getData,
@@ -90,6 +91,8 @@ export async function loadData(year) {
     rememberReadYear(plainYearText, () => !hasUnsavedChanges());
     noteReadText(stored ? text : null);
     setShownYearUnstored(stored === null);
+    // Not waited for: the empty year is drawn, and the offer comes as it comes.
+    if (stored === null) offerYearFoundElsewhere(year);
     // What is stored for the year could be read (or there is nothing), so a
     // save can no longer destroy anything unread.
     releaseYear(year);
@@ -364,3 +367,9 @@ export async function startNewYear({ fromPrevious = false, openingBalance = fals
     derive: started ? ON_ADOPT : [],
   });
 }
+
+bindYearReading(documentFrom);
+bindYearLoading(async (year) => {
+  clearUndoHistory();
+  await loadData(year);
+});

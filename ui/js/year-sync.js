@@ -39,6 +39,7 @@ import {
 import { reportStatus } from './status-hub.js';
 import { liveDocument } from './year-document.js';
 import { documentFrom, plainYearText } from './year-files.js';
+import { damagedArrival, yearFileRemoved } from './year-gone.js';
 import { mergeYears } from './year-merge.js';
 import {
   commonBase,
@@ -157,7 +158,17 @@ async function takeArrival(arrival) {
   }
 }
 
-async function weighArrival({ name, year, conflict }, letGo) {
+async function weighArrival(arrival, letGo) {
+  const { name, year, conflict, kind } = arrival;
+  if (kind === 'removed') {
+    if (!conflict) yearFileRemoved(year);
+    return;
+  }
+  if (kind === 'damaged') {
+    letGo();
+    await damagedArrival(arrival);
+    return;
+  }
   if (year !== liveDocument()?.year) {
     if (conflict) noteWaitingCopy(year, name);
     return;
