@@ -185,7 +185,8 @@ describe('module layers', () => {
     ],
     ['dialogs', ['keymap']],
     ['year-folder', ['dom', 'store']],
-    ['settings', ['calculator', 'dialogs', 'dom', 'store', 'year-folder']],
+    ['computer-name-setting', ['dom', 'store']],
+    ['settings', ['calculator', 'computer-name-setting', 'dialogs', 'dom', 'store', 'year-folder']],
     ['new-year', ['calculator', 'dialogs', 'dom', 'store']],
     ['conflict-panel', ['calculator', 'dialogs', 'dom', 'store']],
     [

@@ -25,6 +25,7 @@ import { formatKr, isRecord } from './calculator.js';
 import { hideDialog, showDialog } from './dialogs.js';
 import { byId, renewed } from './dom.js';
 import { setupYearFolderRow } from './year-folder.js';
+import { setupComputerNameRow } from './computer-name-setting.js';
 
 const PICK_BACKUP_TITLE = 'Välj backup-plats';
 const SETTINGS_UNREADABLE =
@@ -188,6 +189,7 @@ export function openSettingsPanel(onThemeChange, onRestored) {
 
   renewed('settings-change-path')?.addEventListener('click', () => changeBackupPath(pathText));
   setupYearFolderRow({ getSettings, saveSettings }, onRestored);
+  setupComputerNameRow({ getSettings, saveSettings }, reportSettingsSaveError);
   renewed('settings-close-btn')?.addEventListener('click', () => hideDialog(overlay));
   for (const id of ['theme-light', 'theme-dark']) {
     const radio = renewed(id);
