@@ -20,6 +20,7 @@
 #include "app/pending_change.hh"
 #include "app/restore.hh"
 #include "app/revision_store.hh"
+#include "app/seen_year_files.hh"
 #include "app/set_aside.hh"
 #include "app/storage.hh"
 #include "app/sync_names.hh"
@@ -72,6 +73,16 @@ class Arguments {
         if (!value->is_string())
             return Result<std::string>::failure(invalid(name, "expected text"));
         return Result<std::string>::success(value->get<std::string>());
+    }
+
+    // An optional true or false; absent is false.
+    Result<bool> flag(std::string_view name) const {
+        const json* value = find(name);
+        if (value == nullptr) return Result<bool>::success(false);
+        if (!value->is_boolean()) {
+            return Result<bool>::failure(invalid(name, "expected true or false"));
+        }
+        return Result<bool>::success(value->get<bool>());
     }
 
     Result<std::vector<std::string>> texts(std::string_view name) const {
@@ -158,7 +169,11 @@ CommandOutcome run_save_data(const Arguments& args) {
     if (data.value().size() > kLargestYearBytes) {
         return refused("Året är för stort för att sparas (över 32 MiB)");
     }
-    return outcome_of(save_data(year.value(), data.value()));
+    // True when the user chose to write the year back over whatever is there now.
+    const auto replace_changed = args.flag("replaceChanged");
+    if (!replace_changed.ok()) return refused(replace_changed.error());
+    const IfChanged if_changed = replace_changed.value() ? IfChanged::replace : IfChanged::refuse;
+    return outcome_of(save_data(year.value(), data.value(), if_changed));
 }
 
 CommandOutcome run_load_settings(const Arguments&) { return outcome_of(load_settings()); }
@@ -314,10 +329,14 @@ CommandOutcome run_read_year_arrival(const Arguments& args) {
     if (!what) return refused("ingen årsfil: " + name.value());
     const auto folder = year_dir();
     if (!folder.ok()) return refused(folder.error());
-    auto text = read_text_file(folder.value() / name.value(), Links::refuse);
+    struct stat opened {};
+    auto text = read_text_file(folder.value() / name.value(), Links::refuse, &opened);
     if (!text.ok()) return refused(text.error());
     if (!is_whole_year_text(text.value())) return refused(std::string(kNotAYearText));
-    if (!what->conflict) year_arrivals().note_known(what->year, text.value());
+    if (!what->conflict) {
+        year_arrivals().note_known(what->year, text.value());
+        seen_year_files().note(folder.value() / name.value(), identity_of(opened));
+    }
     return answered({{"data", std::move(text.value())}});
 }
 
@@ -461,6 +480,10 @@ const Command* find_command(std::string_view name) {
 }  // namespace
 
 bool is_known_command(std::string_view name) { return find_command(name) != nullptr; }
+
+bool tells_year_news(std::string_view command, const CommandOutcome& outcome) {
+    return command == "save_data" && !outcome.ok && outcome.error == kYearChangedText;
+}
 
 CommandOutcome run_command(std::string_view name, const nlohmann::json& args) {
     const Command* command = find_command(name);

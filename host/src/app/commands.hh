@@ -20,4 +20,9 @@ CommandOutcome run_command(std::string_view name, const nlohmann::json& args);
 
 bool is_known_command(std::string_view name);
 
+// Whether the page must hear of year files after this answer: a save refused
+// because its year file changed since the page saw it has put that file among
+// the news (take_year_arrivals), and the page reads it again from there.
+bool tells_year_news(std::string_view command, const CommandOutcome& outcome);
+
 }  // namespace slantfors

@@ -85,12 +85,14 @@ bool exists_following_links(const std::filesystem::path& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-Result<std::string> read_text_file(const std::filesystem::path& path, Links links) {
+Result<std::string> read_text_file(const std::filesystem::path& path, Links links,
+                                   struct stat* opened) {
     FileDescriptor file(open_for_reading(path, links));
     if (file.get() < 0) return Result<std::string>::failure(open_error_text(path));
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) return Result<std::string>::failure(last_os_error_text());
     if (auto kind = not_readable_kind(info)) return Result<std::string>::failure(*kind);
+    if (opened) *opened = info;
     auto bytes = read_all(file.get());
     if (bytes.ok() && !is_valid_utf8(bytes.value())) {
         return Result<std::string>::failure(std::string(kInvalidUtf8Text));

@@ -1,6 +1,7 @@
 #pragma once
 // Reading files and making folders, with the system's error texts.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -22,9 +23,12 @@ inline constexpr std::string_view kNotAFileText = "det är ingen vanlig fil";
 // UTF-8 give the matching error text; anything else that is not a file gives
 // kNotAFileText.
 // Links::refuse fails on a link at `path` itself, for files a link there must
-// never stand for.
+// never stand for. `opened`, when given, gets the metadata of the file the
+// text came from, taken from the open file before its first byte is read: a
+// change made while it is read then shows as a change since.
 enum class Links { follow, refuse };
-Result<std::string> read_text_file(const std::filesystem::path& path, Links links = Links::follow);
+Result<std::string> read_text_file(const std::filesystem::path& path, Links links = Links::follow,
+                                   struct stat* opened = nullptr);
 
 struct RegularFile {
     std::string bytes;

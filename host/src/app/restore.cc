@@ -14,6 +14,7 @@
 #include "app/folder_listing.hh"
 #include "app/os_error.hh"
 #include "app/paths.hh"
+#include "app/seen_year_files.hh"
 #include "app/year_folder.hh"
 
 namespace fs = std::filesystem;
@@ -60,6 +61,7 @@ Count copy_restorable_entries(DIR* listing, const fs::path& from, const fs::path
     if (auto placed = place_all_or_nothing(prepared, after_rename); !placed.ok()) {
         return Count::failure(placed.error());
     }
+    for (const PreparedFile& file : prepared) seen_year_files().note_as_is(file.target);
     return Count::success(static_cast<std::uint32_t>(prepared.size()));
 }
 

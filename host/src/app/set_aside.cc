@@ -8,6 +8,7 @@
 #include "app/no_replace.hh"
 #include "app/os_error.hh"
 #include "app/paths.hh"
+#include "app/seen_year_files.hh"
 #include "app/year_folder.hh"
 
 namespace fs = std::filesystem;
@@ -52,7 +53,9 @@ SetAside set_aside_year_file(std::uint32_t year) {
 SetAside set_aside_year_file(std::uint32_t year, std::chrono::system_clock::time_point now) {
     const auto file = year_file_path(year);
     if (!file.ok()) return SetAside::failure(file.error());
-    return set_aside_file(file.value(), kUnreadableMark, now);
+    auto set_aside = set_aside_file(file.value(), kUnreadableMark, now);
+    if (set_aside.ok()) seen_year_files().note_as_is(file.value());
+    return set_aside;
 }
 
 SetAside set_aside_settings_file() {

@@ -6,6 +6,7 @@
 #include "app/backup_location.hh"
 #include "app/file_io.hh"
 #include "app/paths.hh"
+#include "app/seen_year_files.hh"
 #include "app/year_arrivals.hh"
 #include "app/year_folder.hh"
 
@@ -38,22 +39,32 @@ Result<std::string> load_data(std::uint32_t year) {
     if (!year_file.ok()) return Result<std::string>::failure(year_file.error());
     const fs::path& file = year_file.value();
     if (!exists_following_links(file)) {
+        seen_year_files().note(file, kAbsentFile);
         return Result<std::string>::success(std::string(kNothingStoredText));
     }
-    auto text = read_text_file(file);
+    struct stat opened {};
+    auto text = read_text_file(file, Links::follow, &opened);
     if (text.ok() && !looks_like_a_year(text.value())) {
         return Result<std::string>::failure(std::string(kNotAYearText));
     }
-    if (text.ok()) year_arrivals().note_known(year, text.value());
+    if (text.ok()) {
+        year_arrivals().note_known(year, text.value());
+        seen_year_files().note(file, identity_of(opened));
+    }
     return text;
 }
 
-Saved save_data(std::uint32_t year, std::string_view data) {
+Saved save_data(std::uint32_t year, std::string_view data, IfChanged if_changed) {
     const auto file = year_file_path(year);
     if (!file.ok()) return Saved::failure(file.error());
+    if (if_changed == IfChanged::refuse && seen_year_files().changed_since_noted(file.value())) {
+        year_arrivals().tell(year);
+        return Saved::failure(std::string(kYearChangedText));
+    }
     if (auto written = write_file_atomically(file.value(), data); !written.ok()) {
         return Saved::failure(written.error());
     }
+    seen_year_files().note_as_is(file.value());
     year_arrivals().note_known(year, data);
     // Asked for afresh, like every path here: nothing is remembered between steps.
     return Saved::success(mirror_year_into_backup(backup_location_on_disk(), year, data));

@@ -23,10 +23,16 @@ inline constexpr std::string_view kNotAYearText = "årsfilen innehåller inget �
 // may well be stored there.
 Result<std::string> load_data(std::uint32_t year);
 
+// What a save does with a year file that changed since the page last saw it
+// (seen_year_files.hh): refuses with kYearChangedText, telling the file to the
+// page as news, or writes over it when the user chose to put the year back.
+enum class IfChanged { refuse, replace };
+
 // Stores `data` as the year file, then mirrors it into the backup folder named by
 // the settings file on disk. Only the year file's own write can fail the save; the
 // answer says how the backup copy went.
-Result<BackupReport> save_data(std::uint32_t year, std::string_view data);
+Result<BackupReport> save_data(std::uint32_t year, std::string_view data,
+                               IfChanged if_changed = IfChanged::refuse);
 
 // The settings file's text as stored, or "null" when there is none.
 Result<std::string> load_settings();

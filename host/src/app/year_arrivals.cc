@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/file_io.hh"
+#include "app/paths.hh"
 #include "app/sync_names.hh"
 
 namespace fs = std::filesystem;
@@ -57,6 +58,8 @@ bool YearArrivals::look_at_all(const fs::path& folder) {
     }
     return news;
 }
+
+void YearArrivals::tell(std::uint32_t year) { add({year_file_name(year), year, false}); }
 
 std::vector<YearArrival> YearArrivals::take() { return std::exchange(m_waiting, {}); }
 

@@ -34,6 +34,10 @@ class YearArrivals {
     // Looks at every file of the folder: at start, and when the folder changes.
     bool look_at_all(const std::filesystem::path& folder);
 
+    // The year's file is news whatever its text: a save was refused because
+    // the file changed since the page saw it, perhaps into the very text known.
+    void tell(std::uint32_t year);
+
     // The news not yet taken, oldest first; taking empties the list.
     std::vector<YearArrival> take();
 

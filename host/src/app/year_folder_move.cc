@@ -13,6 +13,7 @@
 #include "app/folder_listing.hh"
 #include "app/os_error.hh"
 #include "app/paths.hh"
+#include "app/seen_year_files.hh"
 #include "app/year_folder.hh"
 
 namespace fs = std::filesystem;
@@ -161,6 +162,8 @@ Result<CopiedYears> copy_year_files(const fs::path& from, const fs::path& to) {
             return take_back(made, checked.error());
         }
     }
+    // Each holds the bytes of the year the page saw, whoever wrote them.
+    for (const YearCopy& copy : copies) seen_year_files().note_as_is(to / copy.name);
     return Copied::success(CopiedYears{years.value(), from});
 }
 

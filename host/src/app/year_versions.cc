@@ -12,6 +12,7 @@
 #include "app/kept_copies.hh"
 #include "app/mirror.hh"
 #include "app/paths.hh"
+#include "app/seen_year_files.hh"
 #include "app/shared_backup.hh"
 #include "app/year_folder.hh"
 
@@ -97,6 +98,7 @@ Result<std::optional<std::string>> restore_year_version(std::uint32_t year, std:
     if (auto written = write_file_atomically(year_file, version.value()); !written.ok()) {
         return Restored::failure(written.error());
     }
+    seen_year_files().note_as_is(year_file);
     mirror_year_copy(backup_location_on_disk(), year, version.value());
     // Putting back a kept copy answers the question it stood for.
     if (is_kept_copy(name, year)) settle_kept_copies(year);

@@ -95,6 +95,15 @@ std::string AppWindow::start() {
         if (outcome.ok && (command == "load_data" || command == "save_data")) {
             if (const auto folder = year_dir(); folder.ok()) m_year_watch.follow(folder.value());
         }
+        // Told once the refusal has reached the page, as news from the folder is.
+        if (tells_year_news(command, outcome)) {
+            g_idle_add(
+                +[](gpointer self) -> gboolean {
+                    static_cast<AppWindow*>(self)->m_bridge.send_event("year-files-arrived");
+                    return G_SOURCE_REMOVE;
+                },
+                this);
+        }
     });
     m_window.on_close_requested([this] { request_close(); });
     m_window.on_page_key_check([this] { return m_bridge.page_alive(); });

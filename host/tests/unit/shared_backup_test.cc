@@ -9,6 +9,7 @@
 
 #include "app/backup_status.hh"
 #include "app/last_mirrored.hh"
+#include "app/seen_year_files.hh"
 #include "app/storage.hh"
 #include "app/year_versions.hh"
 #include "temp_home.hh"
@@ -118,6 +119,9 @@ TEST_F(SharedBackupTest, NoComputersLastSaveIsLostToTheOther) {
         }
         fs::remove_all(elsewhere());
         fs::create_directories(elsewhere());
+        // The next case starts both computers afresh: their year files went
+        // with their homes, which a running app would take for a change.
+        seen_year_files() = SeenYearFiles();
     }
 }
 
