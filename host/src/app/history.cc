@@ -12,6 +12,7 @@
 
 #include "app/atomic_write.hh"
 #include "app/computer_name.hh"
+#include "app/file_io.hh"
 #include "app/folder_listing.hh"
 #include "app/os_error.hh"
 #include "app/paths.hh"
@@ -212,6 +213,25 @@ Result<std::string> keep_in_history(const fs::path& backup_folder, std::uint32_t
         if (written.value()) return Result<std::string>::success(name);
     }
     return Result<std::string>::failure(os_error_text(EEXIST));
+}
+
+// Only copies of the same size are read: most differ in size.
+Result<bool> history_holds(const fs::path& backup_folder, std::uint32_t year,
+                           std::string_view bytes) {
+    const auto copies = list_history(backup_folder, year);
+    if (!copies.ok()) return Result<bool>::failure(copies.error());
+    for (const HistoryCopy& copy : copies.value()) {
+        if (copy.size != bytes.size()) continue;
+        const auto held = read_regular_file(history_folder(backup_folder, year) / copy.name);
+        if (held.ok() && held.value().bytes == bytes) return Result<bool>::success(true);
+    }
+    return Result<bool>::success(false);
+}
+
+UnixSeconds written_at(const fs::path& file, UnixSeconds now) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 || info.st_mtime <= 0) return now;
+    return std::min<UnixSeconds>(info.st_mtime, now);
 }
 
 HistoryTotals history_totals(const fs::path& backup_folder) {

@@ -92,6 +92,15 @@ Result<std::string> keep_in_history(const std::filesystem::path& backup_folder, 
                                     std::string_view contents, UnixSeconds now,
                                     std::string_view computer = {});
 
+// Whether a dated copy of the year holds exactly `bytes`.
+Result<bool> history_holds(const std::filesystem::path& backup_folder, std::uint32_t year,
+                           std::string_view bytes);
+
+// When a file's bytes were written, as far as the file tells, for dating a
+// copy kept of it. A clock that ran ahead on another computer must not date it
+// after `now`, where it would count as the newest copy for the spacing.
+UnixSeconds written_at(const std::filesystem::path& file, UnixSeconds now);
+
 // Every copy of every year: how many, and their size together.
 struct HistoryTotals {
     std::uintmax_t copies = 0;

@@ -4,6 +4,7 @@
 
 #include "app/atomic_write.hh"
 #include "app/computer_name.hh"
+#include "app/fuller_backup_copy.hh"
 #include "app/history.hh"
 #include "app/last_mirrored.hh"
 #include "app/paths.hh"
@@ -53,6 +54,11 @@ BackupReport copy_into(const BackupLocation& location, const std::filesystem::pa
 // history keeps it, or it is not replaced at all.
 BackupReport replace_year_copy(const BackupLocation& location, const std::filesystem::path& folder,
                                std::uint32_t year, std::string_view contents) {
+    // Kept first: a fuller copy another computer wrote is then in the history
+    // already, and is not kept twice.
+    if (auto kept = keep_fuller_backup_copy(folder, year, contents, unix_now()); !kept.ok()) {
+        return failed("kopian med fler poster kunde inte sparas i historiken: " + kept.error());
+    }
     if (auto kept = keep_others_backup_copy(folder, year, contents, unix_now()); !kept.ok()) {
         return failed("den andra datorns kopia kunde inte sparas i historiken: " + kept.error());
     }

@@ -26,8 +26,8 @@ BackupReport mirror_into_backup(const BackupLocation& location, std::string_view
                                 std::string_view contents);
 
 // A year file's backup copy, and then its dated copy in the backup history, named
-// for this computer. A backup copy that another computer wrote is kept in the
-// history before it is replaced.
+// for this computer. A backup copy that another computer wrote, or one that held
+// more entries, is kept in the history before it is replaced.
 BackupReport mirror_year_into_backup(const BackupLocation& location, std::uint32_t year,
                                      std::string_view contents);
 

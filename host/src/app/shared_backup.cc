@@ -20,28 +20,6 @@ namespace {
 
 using nlohmann::json;
 
-// When the copy's bytes were written, as far as its file tells. A clock that
-// ran ahead on the other computer must not date it after now, where it would
-// count as the newest copy for the spacing of the history.
-UnixSeconds written_at(const fs::path& file, UnixSeconds now) {
-    struct stat info {};
-    if (::stat(file.c_str(), &info) != 0 || info.st_mtime <= 0) return now;
-    return std::min<UnixSeconds>(info.st_mtime, now);
-}
-
-// Only copies of the same size are read: most differ in size.
-Result<bool> history_holds(const fs::path& backup_folder, std::uint32_t year,
-                           std::string_view bytes) {
-    const auto copies = list_history(backup_folder, year);
-    if (!copies.ok()) return Result<bool>::failure(copies.error());
-    for (const HistoryCopy& copy : copies.value()) {
-        if (copy.size != bytes.size()) continue;
-        const auto held = read_regular_file(history_folder(backup_folder, year) / copy.name);
-        if (held.ok() && held.value().bytes == bytes) return Result<bool>::success(true);
-    }
-    return Result<bool>::success(false);
-}
-
 // "2026" as the year it names, with no sign, no leading zero and nothing after,
 // as year_file_name and the history's folders write it; nothing for any other text.
 std::optional<std::uint32_t> year_named(std::string_view digits) {
