@@ -25,6 +25,7 @@
 #include "app/storage.hh"
 #include "app/sync_names.hh"
 #include "app/year_arrivals.hh"
+#include "app/year_elsewhere.hh"
 #include "app/year_folder.hh"
 #include "app/year_folder_move.hh"
 #include "app/year_versions.hh"
@@ -340,6 +341,15 @@ CommandOutcome run_read_year_arrival(const Arguments& args) {
     return answered({{"data", std::move(text.value())}});
 }
 
+// For a year whose file is not there: what this computer still keeps of it.
+CommandOutcome run_find_year_elsewhere(const Arguments& args) {
+    const auto year = args.year();
+    if (!year.ok()) return refused(year.error());
+    const auto found = find_year_elsewhere(year.value());
+    if (!found) return answered(nullptr);
+    return answered({{"data", found->data}, {"from", found->from}, {"time", found->time}});
+}
+
 CommandOutcome run_list_conflict_copies(const Arguments&) {
     const auto folder = year_dir();
     if (!folder.ok()) return refused(folder.error());
@@ -459,6 +469,7 @@ constexpr std::array kCommands{
     Command{"take_pending_change", run_take_pending_change},
     Command{"take_year_arrivals", run_take_year_arrivals},
     Command{"read_year_arrival", run_read_year_arrival},
+    Command{"find_year_elsewhere", run_find_year_elsewhere},
     Command{"list_conflict_copies", run_list_conflict_copies},
     Command{"settle_conflict_copy", run_settle_conflict_copy},
     Command{"keep_year_version", run_keep_year_version},

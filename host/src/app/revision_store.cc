@@ -20,10 +20,6 @@ fs::path revisions_folder(std::uint32_t year) {
     return data_dir() / kRevisionsFolderName / std::to_string(year);
 }
 
-fs::path revision_file(std::uint32_t year, std::string_view id) {
-    return revisions_folder(year) / (std::string(id) + std::string(kRevisionSuffix));
-}
-
 // The id a kept revision's file name holds, or nothing for anything else there.
 std::optional<std::string> id_of_file(const fs::path& file) {
     const std::string name = file.filename().string();
@@ -34,6 +30,10 @@ std::optional<std::string> id_of_file(const fs::path& file) {
 }
 
 }  // namespace
+
+fs::path revision_file(std::uint32_t year, std::string_view id) {
+    return revisions_folder(year) / (std::string(id) + std::string(kRevisionSuffix));
+}
 
 bool is_revision_id(std::string_view id) {
     return id.size() == kRevisionIdLength &&

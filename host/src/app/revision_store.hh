@@ -4,6 +4,7 @@
 // started from. The folder belongs to this computer and is never shared.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,6 +17,9 @@ namespace slantfors {
 
 // Sixteen lowercase hexadecimal digits: nothing else is ever used as a file name.
 bool is_revision_id(std::string_view id);
+
+// Where revision `id` of `year` is kept; `id` must be a revision id.
+std::filesystem::path revision_file(std::uint32_t year, std::string_view id);
 
 // Keeps `text` as revision `id` of `year`. One already kept stays as it is:
 // a revision's text never changes.
