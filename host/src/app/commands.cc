@@ -11,6 +11,7 @@
 
 #include "app/backup_location.hh"
 #include "app/backup_status.hh"
+#include "app/computer_id.hh"
 #include "app/computer_name.hh"
 #include "app/conflict_copies.hh"
 #include "app/file_io.hh"
@@ -229,7 +230,9 @@ CommandOutcome run_backup_status(const Arguments&) {
                      {"shared", status.shared}});
 }
 
-CommandOutcome run_computer_name(const Arguments&) { return answered({{"name", computer_name()}}); }
+CommandOutcome run_computer_name(const Arguments&) {
+    return answered({{"name", computer_name()}, {"id", settle_computer_id()}});
+}
 
 // Asked for by the user only: a backup folder made again on its own could land
 // on the internal disk in place of an unplugged drive. The settings copy goes

@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "app/computer_id.hh"
+
 namespace slantfors {
 namespace {
 
@@ -52,6 +54,10 @@ std::optional<SettingsRecord> read_settings_record(std::string_view text) {
     if (!read_optional_text(*document, "year_path", record.year_path)) return std::nullopt;
     const auto zoom = document->find("zoom");
     if (zoom != document->end() && zoom->is_number()) record.zoom = zoom->get<double>();
+    const auto id = document->find(kComputerIdMember);
+    if (id != document->end() && id->is_string() && is_computer_id(id->get<std::string>())) {
+        record.computer_id = id->get<std::string>();
+    }
     return record;
 }
 

@@ -18,6 +18,9 @@ struct SettingsRecord {
     // Absent, or not a number: the page shows at its normal size. Like the
     // name, a zoom of the wrong kind never makes the record unreadable.
     std::optional<double> zoom;
+    // This computer's id (computer_id.hh); anything but sixteen lowercase hex
+    // digits counts as none, and is replaced, never a reason to refuse the record.
+    std::optional<std::string> computer_id;
 };
 
 // Nothing when the text is unreadable as a record: not a JSON object, `backup_path`

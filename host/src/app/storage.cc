@@ -4,6 +4,7 @@
 
 #include "app/atomic_write.hh"
 #include "app/backup_location.hh"
+#include "app/computer_id.hh"
 #include "app/file_io.hh"
 #include "app/paths.hh"
 #include "app/seen_year_files.hh"
@@ -74,8 +75,9 @@ Result<std::string> load_settings() {
     return load_text_or_nothing(data_dir() / std::string(kSettingsFileName));
 }
 
-Saved save_settings(std::string_view settings) {
+Saved save_settings(std::string_view page_text) {
     const std::string file_name(kSettingsFileName);
+    const std::string settings = with_this_computers_id(page_text);
     if (auto written = write_file_atomically(data_dir() / file_name, settings); !written.ok()) {
         return Saved::failure(written.error());
     }

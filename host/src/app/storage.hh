@@ -39,6 +39,7 @@ Result<std::string> load_settings();
 
 // Stores `settings` as the settings file, then mirrors it into the backup folder
 // named by this very text, so a new folder takes effect with the save that names it.
+// A text without this computer's id gets it added (computer_id.hh).
 Result<BackupReport> save_settings(std::string_view settings);
 
 }  // namespace slantfors

@@ -10,6 +10,7 @@
 
 #include "app/app_identity.hh"
 #include "app/command_line.hh"
+#include "app/computer_id.hh"
 #include "app/paths.hh"
 #include "app/restore_journal.hh"
 #include "app/single_instance.hh"
@@ -66,6 +67,8 @@ void on_activate(GtkApplication* application, Instance* instance) {
     }
     // Any temporary file left now is from a write that was cut off.
     remove_stale_temporaries_at_start(std::chrono::system_clock::now());
+    // Made at the first start that finds none, before the page asks for it.
+    settle_computer_id();
     instance->window = std::make_unique<AppWindow>(application, instance->automation);
     if (std::string reason = instance->window->start(); !reason.empty()) {
         instance->exit_status = fail_start(reason);

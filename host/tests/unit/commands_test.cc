@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/computer_id.hh"
 #include "temp_home.hh"
 
 namespace fs = std::filesystem;
@@ -260,7 +261,11 @@ TEST_F(CommandsTest, ComputerNamesTravelAsThePageReadsThem) {
     ASSERT_TRUE(run_command("save_settings", {{"settings", settings.dump()}}).ok);
     const auto named = run_command("computer_name", json::object());
     ASSERT_TRUE(named.ok) << named.error;
-    EXPECT_EQ(named.value, json::parse(R"({"name":"Köksdatorn"})"));
+    EXPECT_EQ(named.value["name"], "Köksdatorn");
+    // The id is made on asking, and kept where the next start finds it.
+    const json stored = json::parse(read_bytes(expected_data_folder() / "settings.json"));
+    EXPECT_EQ(named.value, json({{"name", "Köksdatorn"}, {"id", stored["computer_id"]}}));
+    EXPECT_TRUE(is_computer_id(named.value["id"].get<std::string>())) << named.value;
 
     const fs::path history = elsewhere() / "Slantfors Backup" / "Historik" / "2026";
     fs::create_directories(history);
