@@ -27,8 +27,10 @@
 #include "app/sync_names.hh"
 #include "app/year_arrivals.hh"
 #include "app/year_elsewhere.hh"
+#include "app/year_entry_guard.hh"
 #include "app/year_folder.hh"
 #include "app/year_folder_move.hh"
+#include "app/year_size.hh"
 #include "app/year_versions.hh"
 
 namespace slantfors {
@@ -159,10 +161,6 @@ CommandOutcome run_load_data(const Arguments& args) {
     return outcome_of(load_data(year.value()));
 }
 
-// A year typed by hand is a few hundred KiB; one far bigger is a fault, and
-// writing and mirroring it would hold the window.
-constexpr std::size_t kLargestYearBytes = 32 * 1024 * 1024;
-
 CommandOutcome run_save_data(const Arguments& args) {
     const auto year = args.year();
     if (!year.ok()) return refused(year.error());
@@ -175,7 +173,12 @@ CommandOutcome run_save_data(const Arguments& args) {
     const auto replace_changed = args.flag("replaceChanged");
     if (!replace_changed.ok()) return refused(replace_changed.error());
     const IfChanged if_changed = replace_changed.value() ? IfChanged::replace : IfChanged::refuse;
-    return outcome_of(save_data(year.value(), data.value(), if_changed));
+    auto saved = outcome_of(save_data(year.value(), data.value(), if_changed));
+    // What stood in the year file's place, moved out of the year folder first.
+    if (const auto moved = take_moved_aside(year.value()); moved && saved.ok) {
+        saved.value["setAside"] = {{"name", moved->name}, {"movedTo", moved->moved_to.string()}};
+    }
+    return saved;
 }
 
 CommandOutcome run_load_settings(const Arguments&) { return outcome_of(load_settings()); }
@@ -318,8 +321,15 @@ CommandOutcome run_take_pending_change(const Arguments&) {
 CommandOutcome run_take_year_arrivals(const Arguments&) {
     json arrivals = json::array();
     for (const YearArrival& arrival : year_arrivals().take()) {
-        arrivals.push_back(
-            {{"name", arrival.name}, {"year", arrival.year}, {"conflict", arrival.conflict}});
+        json entry{{"name", arrival.name},
+                   {"year", arrival.year},
+                   {"conflict", arrival.conflict},
+                   {"kind", arrival_kind_name(arrival.kind)}};
+        if (arrival.kind == YearArrival::Kind::damaged) {
+            entry["reason"] = arrival.reason;
+            entry["movedTo"] = arrival.moved_to;
+        }
+        arrivals.push_back(std::move(entry));
     }
     return answered({{"arrivals", std::move(arrivals)}});
 }
@@ -333,6 +343,16 @@ CommandOutcome run_read_year_arrival(const Arguments& args) {
     if (!what) return refused("ingen årsfil: " + name.value());
     const auto folder = year_dir();
     if (!folder.ok()) return refused(folder.error());
+    // Looked at before it is read: a FIFO would hold the read, a link could
+    // lead anywhere, and a file this large is never taken into memory.
+    if (const auto entry = look_at_entry(folder.value() / name.value()); entry.ok()) {
+        if (entry.value().kind == EntryKind::other)
+            return refused(std::string(kNotAPlainFileReason));
+        if (entry.value().kind == EntryKind::regular &&
+            static_cast<std::uintmax_t>(entry.value().info.st_size) > kLargestYearBytes) {
+            return refused(std::string(kTooLargeReason));
+        }
+    }
     struct stat opened {};
     auto text = read_text_file(folder.value() / name.value(), Links::refuse, &opened);
     if (!text.ok()) return refused(text.error());

@@ -100,10 +100,10 @@ Result<std::string> read_text_file(const std::filesystem::path& path, Links link
     return bytes;
 }
 
-Result<RegularFile> read_regular_file(const std::filesystem::path& path) {
+Result<RegularFile> read_regular_file(const std::filesystem::path& path, Links links) {
     // The open comes first so that a missing or unreadable source reports that,
     // before the question of what kind of file it is.
-    FileDescriptor file(open_for_reading(path));
+    FileDescriptor file(open_for_reading(path, links));
     if (file.get() < 0) return Result<RegularFile>::failure(open_error_text(path));
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) return Result<RegularFile>::failure(last_os_error_text());

@@ -35,9 +35,11 @@ struct RegularFile {
     mode_t permissions = 0;  // the permission bits, setuid/setgid/sticky included
 };
 
-// The bytes and permission bits of a regular file (links followed), for copying.
-// A folder gives kNotRegularFileText, a FIFO, socket or device kNotAFileText.
-Result<RegularFile> read_regular_file(const std::filesystem::path& path);
+// The bytes and permission bits of a regular file (links followed unless
+// refused, as above), for copying. A folder gives kNotRegularFileText, a FIFO,
+// socket or device kNotAFileText.
+Result<RegularFile> read_regular_file(const std::filesystem::path& path,
+                                      Links links = Links::follow);
 
 inline constexpr std::string_view kNotRegularFileText =
     "the source path is neither a regular file nor a symlink to a regular file";

@@ -9,6 +9,7 @@
 #include "app/paths.hh"
 #include "app/seen_year_files.hh"
 #include "app/year_arrivals.hh"
+#include "app/year_entry_guard.hh"
 #include "app/year_folder.hh"
 
 namespace fs = std::filesystem;
@@ -40,6 +41,8 @@ Result<std::string> load_data(std::uint32_t year) {
     if (!year_file.ok()) return Result<std::string>::failure(year_file.error());
     const fs::path& file = year_file.value();
     if (!exists_following_links(file)) {
+        // Watched all the same: a file another computer makes for it is news.
+        year_arrivals().note_absent(year);
         seen_year_files().note(file, kAbsentFile);
         return Result<std::string>::success(std::string(kNothingStoredText));
     }
@@ -62,6 +65,8 @@ Saved save_data(std::uint32_t year, std::string_view data, IfChanged if_changed)
         year_arrivals().tell(year);
         return Saved::failure(std::string(kYearChangedText));
     }
+    if (auto guarded = guard_year_entry(year, file.value()); !guarded.ok())
+        return Saved::failure(guarded.error());
     if (auto written = write_file_atomically(file.value(), data); !written.ok()) {
         return Saved::failure(written.error());
     }

@@ -1,8 +1,10 @@
 #pragma once
-// Watches the year folder for what a sync engine puts there: another
-// computer's year file renamed into place, or a conflict copy beside it. Events
-// come in bursts (a temporary file written, then renamed), so the folder is
-// looked at a moment after the last one, and the page is told once.
+// Watches the year folder for what a sync engine puts there or takes away:
+// another computer's year file renamed into place, a conflict copy beside it,
+// a year file deleted. Events come in bursts (a temporary file written, then
+// renamed), so the folder is looked at a moment after the last one, and the
+// page is told once. Text that is not whole yet is looked at again after a
+// wait, until it is whole or judged damaged.
 
 #include <gio/gio.h>
 
@@ -30,6 +32,8 @@ class YearFolderWatch {
     static void on_changed(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent event,
                            gpointer self);
     static gboolean on_settled(gpointer self);
+    static gboolean on_judge_again(gpointer self);
+    void judge_again_later();
     void note(GFile* file);
     void stop();
 
@@ -38,6 +42,7 @@ class YearFolderWatch {
     GObjectPtr<GFileMonitor> m_monitor;
     std::set<std::string> m_changed;
     guint m_timer = 0;
+    guint m_judge_timer = 0;  // for text that was not whole when looked at
 };
 
 }  // namespace slantfors

@@ -156,14 +156,22 @@ TEST_F(StorageTest, DanglingLinkCountsAsNothing) {
     EXPECT_EQ(load_settings().value(), "null");
 }
 
-TEST_F(StorageTest, LinkedYearFileIsReadAndWrittenThroughItsLink) {
+// A link in a year folder that a sync engine shares may lead anywhere on this
+// computer: a save moves the link itself aside and writes a plain file, and
+// what it pointed at keeps its text.
+TEST_F(StorageTest, LinkedYearFileIsReadThroughItsLinkButNeverWrittenThrough) {
     fs::create_directories(expected_data_folder());
     const fs::path link = expected_data_folder() / "slantfors-2025.json";
+    write_bytes(elsewhere() / "synced.json", year_text("behind the link"));
     fs::create_symlink(elsewhere() / "synced.json", link);
-    ASSERT_TRUE(save_data(2025, year_text("through the link")).ok());
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(read_bytes(elsewhere() / "synced.json"), year_text("through the link"));
-    EXPECT_EQ(load_data(2025).value(), year_text("through the link"));
+    EXPECT_EQ(load_data(2025).value(), year_text("behind the link"));
+    ASSERT_TRUE(save_data(2025, year_text("saved")).ok());
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(read_bytes(link), year_text("saved"));
+    EXPECT_EQ(read_bytes(elsewhere() / "synced.json"), year_text("behind the link"));
+    const fs::path set_aside = expected_data_folder() / "Undanlagt" / "2025";
+    ASSERT_EQ(names_in(set_aside).size(), 1u);
+    EXPECT_TRUE(fs::is_symlink(set_aside / names_in(set_aside).front()));
 }
 
 TEST_F(StorageTest, SavesLeaveNoTemporaryFiles) {
