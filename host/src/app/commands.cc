@@ -391,6 +391,8 @@ CommandOutcome run_settle_conflict_copy(const Arguments& args) {
     const auto moved =
         settle_conflict_copy(folder.value(), name.value(), backup_location_on_disk());
     if (!moved.ok()) return refused(moved.error());
+    // Gone already: the other computer settled it first.
+    if (moved.value().empty()) return answered({{"movedTo", nullptr}});
     return answered({{"movedTo", moved.value().string()}});
 }
 

@@ -6,9 +6,12 @@
 #include "app/atomic_write.hh"
 #include "app/file_io.hh"
 #include "app/history.hh"
+#include "app/move_entry.hh"
 #include "app/no_replace.hh"
 #include "app/paths.hh"
+#include "app/settled_copies.hh"
 #include "app/shared_backup.hh"
+#include "app/year_entry_guard.hh"
 
 namespace fs = std::filesystem;
 
@@ -26,19 +29,9 @@ fs::path settled_folder(std::uint32_t year, const BackupLocation& location) {
     return data_dir() / kLocalCopiesFolderName / std::to_string(year);
 }
 
-// A rename where it can be one; across drives a whole copy first, and the
-// original goes only once the copy is in place.
-Result<bool> move_without_replacing(const fs::path& from, const fs::path& to) {
-    auto renamed = rename_without_replacing(from, to);
-    if (renamed.ok()) return renamed;
-    const auto bytes = read_regular_file(from);
-    if (!bytes.ok()) return Result<bool>::failure(bytes.error());
-    auto written = write_new_file_atomically(to, bytes.value().bytes, bytes.value().permissions);
-    if (!written.ok() || !written.value()) return written;
-    std::error_code error;
-    fs::remove(from, error);
-    if (error) return Result<bool>::failure(error.message());
-    return written;
+bool is_gone(const fs::path& entry) {
+    const auto looked = look_at_entry(entry);
+    return looked.ok() && looked.value().kind == EntryKind::none;
 }
 
 }  // namespace
@@ -61,13 +54,19 @@ Result<fs::path> settle_conflict_copy(const fs::path& year_folder, std::string_v
     const auto what = read_year_file_name(name);
     if (!what || !what->conflict) return Result<fs::path>::failure("ingen konfliktkopia");
     const fs::path from = year_folder / std::string(name);
+    if (is_gone(from)) return Result<fs::path>::success(fs::path());
     const fs::path folder = settled_folder(what->year, location);
     create_folders(folder);
     const std::string base(name.substr(0, name.size() - kYearFileSuffix.size()));
     auto placed = place_under_new_name(folder, base, [&](const fs::path& to) {
-        return move_without_replacing(from, fs::path(to).concat(kYearFileSuffix));
+        return move_entry_without_replacing(from, fs::path(to).concat(kYearFileSuffix));
     });
-    if (placed.ok()) placed.value().concat(kYearFileSuffix);
+    // Taken by the other computer's settling while this one moved it.
+    if (!placed.ok() && is_gone(from)) return Result<fs::path>::success(fs::path());
+    if (!placed.ok()) return placed;
+    placed.value().concat(kYearFileSuffix);
+    // The thinning never fails the settling: the copy is where it belongs.
+    thin_settled_copies(folder, what->year, unix_now());
     return placed;
 }
 

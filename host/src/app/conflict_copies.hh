@@ -29,9 +29,12 @@ std::vector<ConflictCopy> list_conflict_copies(const std::filesystem::path& year
 
 // Moves conflict copy `name` out of `year_folder`: into "Historik/<year>" of the
 // backup folder, or, with no backup folder to take it, into "Konfliktkopior/<year>"
-// of the local data folder. A name already there gets "-1", "-2", …. Answers
-// where it went. Fails, leaving the copy in place, for a name that is not a
-// conflict copy or when it cannot be moved whole.
+// of the local data folder. A name already there gets "-1", "-2", …. A link,
+// FIFO or device moves as itself, never read. Answers where it went, or an
+// empty path when the copy is gone already (another computer settled it
+// first). The settled copies of the year there are then thinned
+// (settled_copies.hh). Fails, leaving the copy in place, for a name that is not
+// a conflict copy or when it cannot be moved whole.
 Result<std::filesystem::path> settle_conflict_copy(const std::filesystem::path& year_folder,
                                                    std::string_view name,
                                                    const BackupLocation& location);

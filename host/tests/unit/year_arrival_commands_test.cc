@@ -85,5 +85,21 @@ TEST_F(YearArrivalCommandsTest, WhatIsNoYearFileIsRefusedBeforeItIsRead) {
     EXPECT_EQ(read.value, json::parse(R"({"data":"{\"year\":2051}"})"));
 }
 
+// The other computer settled the copy first: nothing to move, and no error.
+TEST_F(YearArrivalCommandsTest, SettlingACopyAlreadyGoneMovesNothing) {
+    const auto gone = run_command("settle_conflict_copy", {{"name", kCopy}});
+    ASSERT_TRUE(gone.ok) << gone.error;
+    EXPECT_EQ(gone.value, json::parse(R"({"movedTo":null})"));
+
+    write_bytes(folder() / kCopy, R"({"year":2051})");
+    const auto moved = run_command("settle_conflict_copy", {{"name", kCopy}});
+    ASSERT_TRUE(moved.ok) << moved.error;
+    EXPECT_EQ(moved.value["movedTo"], (folder() / "Konfliktkopior" / "2051" / kCopy).string());
+
+    const auto not_a_copy = run_command("settle_conflict_copy", {{"name", "slantfors-2051.json"}});
+    EXPECT_FALSE(not_a_copy.ok);
+    EXPECT_EQ(not_a_copy.error, "ingen konfliktkopia");
+}
+
 }  // namespace
 }  // namespace slantfors
