@@ -21,6 +21,7 @@ import { keepRevision, revisionForSave, withRevision } from './revision-head.js'
 import { reportStatus } from './status-hub.js';
 import { liveDocument, noteYearWritten } from './year-document.js';
 import {
+  choiceReason,
   describeSetAside,
   mustSetAside,
   setAsideYearFile,
@@ -244,6 +245,11 @@ async function writeYear(year) {
   const text = withRevision(plain, revision);
   const count = changeCount;
   try {
+    const awaiting = choiceReason(year);
+    if (awaiting !== null) {
+      lastSaveError = awaiting;
+      return false;
+    }
     const unread = unreadReason(year);
     if (unread !== null) throw new Error(unread);
     if (mustSetAside(year)) {

@@ -14,7 +14,7 @@ import { errorText, invokeHost } from './host-adapter.js';
 import { writeOverChanged } from './save-scheduler.js';
 import { reportStatus } from './status-hub.js';
 import { liveDocument } from './year-document.js';
-import { holdUnread, releaseYear, unreadReason } from './year-set-aside.js';
+import { choiceReason, holdForChoice, releaseYear, unreadReason } from './year-set-aside.js';
 
 export const WRITE_BACK_LABEL = 'SPARA IGEN';
 export const CLOSE_YEAR_LABEL = 'STÄNG ÅRET';
@@ -50,8 +50,8 @@ export function bindYearLoading(load) {
 
 // The host saw the shown year's file leave the year folder.
 export function yearFileRemoved(year) {
-  if (!isShown(year) || unreadReason(year) !== null) return;
-  holdUnread(year, removedText(year));
+  if (!isShown(year) || unreadReason(year) !== null || choiceReason(year) !== null) return;
+  holdForChoice(year, removedText(year));
   reportStatus({
     topic: `year-gone-${year}`,
     level: 'error',
@@ -70,7 +70,7 @@ async function writeBack(year) {
   releaseYear(year);
   const written = await writeOverChanged();
   if (!written) {
-    holdUnread(year, removedText(year));
+    holdForChoice(year, removedText(year));
     throw new Error(`${year} kunde inte sparas igen`);
   }
   reportStatus({ topic: `year-gone-${year}`, level: 'clear' });
@@ -147,7 +147,12 @@ export function bindYearReading(read) {
 // file is written back from the year as shown.
 export async function damagedArrival({ name, year, conflict, reason, movedTo }) {
   const where = movedTo ? ` Den flyttades till ${movedTo}.` : ' Den kunde inte flyttas undan.';
-  const writesBack = !conflict && movedTo && isShown(year) && unreadReason(year) === null;
+  const writesBack =
+    !conflict &&
+    movedTo &&
+    isShown(year) &&
+    unreadReason(year) === null &&
+    choiceReason(year) === null;
   reportStatus({
     topic: `sync-damaged-${name}`,
     level: 'error',

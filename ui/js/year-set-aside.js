@@ -36,11 +36,26 @@ export function unreadReason(year) {
   return yearsUnread.get(year) ?? null;
 }
 
+// Years held until the user chooses what becomes of them (their file left
+// the year folder), each with the reason. The status line already offers
+// the choice; a save meanwhile writes nothing and is no failure to report,
+// but a close still hears why the change is not written.
+const yearsAwaitingChoice = new Map();
+
+export function holdForChoice(year, reason) {
+  yearsAwaitingChoice.set(year, reason);
+}
+
+export function choiceReason(year) {
+  return yearsAwaitingChoice.get(year) ?? null;
+}
+
 // What is stored for the year could be read (or there is nothing), so a save
 // can no longer destroy anything unread.
 export function releaseYear(year) {
   yearsToSetAside.delete(year);
   yearsUnread.delete(year);
+  yearsAwaitingChoice.delete(year);
 }
 
 export function mustSetAside(year) {
