@@ -116,8 +116,13 @@ function onCellFocus(event) {
     }
   }
   if (field !== 'date' && editingCell !== cell) {
+    // A key typed before the timer (a fast typist, keys queued behind a
+    // redraw) is kept: selecting it would let the next key replace it.
+    const shown = cell.value;
     setTimeout(() => {
-      if (cell.isConnected && document.activeElement === cell) cell.select();
+      if (cell.isConnected && document.activeElement === cell && cell.value === shown) {
+        cell.select();
+      }
     }, 0);
   }
   // Gaining the focus makes the cell the selection, unless its row is part of
