@@ -5,7 +5,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { launchApp, waitFor } from './harness.js';
+import { Key, launchApp, sleep, waitFor } from './harness.js';
 import {
   READY_MONTH,
   YEAR,
@@ -82,23 +82,54 @@ test('the sheet follows at once and keeps its view, selected cell and scroll', a
   assert.match(line.text, /^Året uppdaterades från en annan dator kl\. \d\d:\d\d\.$/);
 });
 
-test('what is being typed when a year lands is kept beside what came', async () => {
+test('a year that lands while a cell is typed in waits for it: "5", a landing, "25" + Enter is 525', async () => {
   await app.click(cell('inkomst', 3, 'amount'));
-  await app.typeKeys('777');
+  await app.typeKeys('5');
   landFromElsewhere((data) => (data.months.jan.mat_tobak[4].amount = 456));
+  // Long enough for the watch to have told the page (it waits 150 ms).
+  await sleep(1000);
+  assert.equal(
+    await app.script('return document.activeElement?.value ?? null'),
+    '5',
+    'the field keeps what was typed, and the focus',
+  );
+  await app.typeKeys('25');
+  await app.typeKeys(Key.ENTER);
   await waitFor(async () => (await amountShown('mat_tobak', 4))?.startsWith('456'), {
     timeout: 5000,
     interval: 20,
-    message: 'the landed change on the sheet',
+    message: 'the landed change on the sheet once the field is left',
   });
-  assert.equal(await inPage(app, (store) => store.getEntry('inkomst', 3, 'jan').amount), 777);
+  assert.equal(await inPage(app, (store) => store.getEntry('inkomst', 3, 'jan').amount), 525);
   const saved = await waitFor(
     () => {
       const data = JSON.parse(fs.readFileSync(yearPath(), 'utf8'));
-      return data.months.jan.inkomst[3].amount === 777 ? data : false;
+      return data.months.jan.inkomst[3].amount === 525 ? data : false;
     },
     { message: 'the merge written' },
   );
   assert.equal(saved.months.jan.mat_tobak[4].amount, 456);
   assert.equal(saved.months.jan.mat_tobak[2].amount, 345);
+});
+
+test('a cell with the focus and nothing typed keeps it when a year lands: the next keys count', async () => {
+  await app.click(cell('inkomst', 5, 'amount'));
+  landFromElsewhere((data) => (data.months.jan.mat_tobak[6].amount = 66));
+  await waitFor(async () => (await amountShown('mat_tobak', 6))?.startsWith('66'), {
+    timeout: 5000,
+    interval: 20,
+    message: 'the landed change on the sheet',
+  });
+  assert.equal(
+    await app.script(
+      'const f = document.activeElement; return f ? `${f.dataset.cat}/${f.dataset.row}/${f.dataset.field}` : null',
+    ),
+    'inkomst/5/amount',
+  );
+  await app.typeKeys('77');
+  await app.typeKeys(Key.ENTER);
+  await waitFor(
+    async () => (await inPage(app, (store) => store.getEntry('inkomst', 5, 'jan').amount)) === 77,
+    { message: '77 committed' },
+  );
 });
