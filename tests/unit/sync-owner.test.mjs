@@ -178,9 +178,8 @@ describe('saves while a year is taken in', () => {
       savedElsewhere(written, (d) => (d.months.feb.mat_tobak[0].amount = 250)),
     );
     setAmount('jan', 'inkomst', 1, 7);
-    await store.flushPendingSave();
-    await store.syncSettled();
-    await store.flushPendingSave();
+    // One flush, as a close does: it waits for the year taken in and its write.
+    assert.equal(await store.flushPendingSave(), null);
     const saved = fileOf(host);
     assert.equal(saved.months.jan.inkomst[1].amount, 7);
     assert.equal(saved.months.feb.mat_tobak[0].amount, 250);

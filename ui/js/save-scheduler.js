@@ -207,6 +207,9 @@ function saveSucceeded(count) {
   }
 }
 
+// The arrivals taken in after a refusal, each with the write that follows.
+const yearChangesTaken = new Set();
+
 // Refusals in a row of a file that changed since read; a few are a year
 // landing at the moment of the save, more would be a fault that must show.
 let changedRefusals = 0;
@@ -215,9 +218,9 @@ const CHANGED_REFUSALS_TAKEN = 3;
 function saveFailed(error, count) {
   if (errorText(error) === YEAR_CHANGED_TEXT && changedRefusals < CHANGED_REFUSALS_TAKEN) {
     changedRefusals += 1;
-    onYearChanged().then(() => {
-      if (hasUnsavedChanges()) saveData();
-    });
+    const handling = onYearChanged().then(() => (hasUnsavedChanges() ? saveData() : true));
+    yearChangesTaken.add(handling);
+    handling.finally(() => yearChangesTaken.delete(handling));
     return;
   }
   console.error(SAVE_ERROR, error);
@@ -339,8 +342,12 @@ export async function flushPendingSave() {
   return unsavedReason();
 }
 
+// Every save under way, and every year taken in after a refusal with the
+// write that carries what waited here.
 async function savesUnderWay() {
-  while (savesInFlight.size > 0) await Promise.all([...savesInFlight]);
+  while (savesInFlight.size > 0 || yearChangesTaken.size > 0) {
+    await Promise.all([...savesInFlight, ...yearChangesTaken]);
+  }
 }
 
 // ---------------------------------------------------------------------------
