@@ -1,6 +1,6 @@
 // Year documents for the benchmarks: the default one and a large one (20 categories,
 // 200 filled rows per column in every month).
-import { MONTHS, createDefaultData } from '../ui/js/calculator.js';
+import { MONTHS, createDefaultData } from '../ui/js/year-format.js';
 
 export function defaultDocument(year) {
   return createDefaultData(year);

@@ -21,7 +21,8 @@ import {
   textOf,
   yearDocument,
 } from './ui-page.js';
-import { createEmptyEntry, formatKr } from '../../ui/js/calculator.js';
+import { formatKr } from '../../ui/js/amounts.js';
+import { createEmptyEntry } from '../../ui/js/year-format.js';
 
 const run = promisify(execFile);
 const scratch = () => fs.mkdtempSync(path.join(os.tmpdir(), 'slantfors-out-'));

@@ -5,7 +5,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key, launchApp, makeHomeWith, xdotool } from './harness.js';
 import { READY_MONTH, YEAR, cell, showView, sparCell, waitForYear, yearFile } from './ui-page.js';
-import { createDefaultData } from '../../ui/js/calculator.js';
+import { createDefaultData } from '../../ui/js/year-format.js';
 
 // Category positions of the document below: 0 inkomst, 1 spar,
 // 2 fasta_utgifter, 3 mat_tobak, 4 stora_inkop, 5 sma_inkop, 6 resor.

@@ -19,7 +19,7 @@ import {
   yearDocument,
   yearFile,
 } from './ui-page.js';
-import { createDefaultData, MONTHS } from '../../ui/js/calculator.js';
+import { createDefaultData, MONTHS } from '../../ui/js/year-format.js';
 
 const NEXT = YEAR + 1;
 const CUSTOM = 'custom_1767225600000';

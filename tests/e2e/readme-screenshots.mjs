@@ -14,7 +14,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchApp, sleep, waitFor, xdotool } from './harness.js';
-import { MONTHS } from '../../ui/js/calculator.js';
+import { MONTHS } from '../../ui/js/year-format.js';
 import { READY_MONTH, YEAR, cell, homeWithYears, yearDocument } from './ui-page.js';
 
 const DOCS = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../docs');

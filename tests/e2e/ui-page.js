@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { createDefaultData, createEmptyEntry } from '../../ui/js/calculator.js';
+import { createDefaultData, createEmptyEntry } from '../../ui/js/year-format.js';
 import { Key, makeHomeWith, waitFor } from './harness.js';
 
 const run = promisify(execFile);

@@ -15,7 +15,8 @@ import { Key, launchApp, waitFor } from './harness.js';
 import { pdfPages } from './pdf-text.js';
 import { COLLECT_TEXTS, contrastRatio } from './contrast.js';
 import { NBSP, YEAR, homeWithYears, inPage, showView, yearDocument, yearFile } from './ui-page.js';
-import { MONTHS, formatKr } from '../../ui/js/calculator.js';
+import { formatKr } from '../../ui/js/amounts.js';
+import { MONTHS } from '../../ui/js/year-format.js';
 import { comparisonNote, percentText } from '../../ui/js/chart-text.js';
 
 const run = promisify(execFile);

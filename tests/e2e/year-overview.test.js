@@ -4,7 +4,8 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchApp, makeHomeWith, waitFor } from './harness.js';
 import { MINUS, NBSP, YEAR, readYear, showView, yearFile } from './ui-page.js';
-import { MONTHS, createDefaultData, formatKr } from '../../ui/js/calculator.js';
+import { formatKr } from '../../ui/js/amounts.js';
+import { MONTHS, createDefaultData } from '../../ui/js/year-format.js';
 
 const CHECK = '\u2713';
 

@@ -4,10 +4,12 @@
 // nothing at all.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { calculator } from './ui-modules.mjs';
+import { amounts, sums, yearFormat } from './ui-modules.mjs';
 
 const { buildChartModel, monthsSoFar } = await import('../../ui/js/chart-model.js');
-const { MONTHS, calcSparSummary, calcYearSummary, createDefaultData, formatKr } = calculator;
+const { formatKr } = amounts;
+const { calcSparSummary, calcYearSummary } = sums;
+const { MONTHS, createDefaultData } = yearFormat;
 
 const entry = (amount, date = '') => ({ desc: 'x', amount, date });
 // A day in a year long past, so every month of these years counts as shown.

@@ -3,11 +3,11 @@
 // sheet of the year in the order of the tabs.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { calculator } from './ui-modules.mjs';
+import { yearFormat } from './ui-modules.mjs';
 
 const { buildExportModel, exportDate, SAVINGS_SHEET, OVERVIEW_SHEET } =
   await import('../../ui/js/export-model.js');
-const { MONTH_NAMES, MONTHS, createDefaultData } = calculator;
+const { MONTH_NAMES, MONTHS, createDefaultData } = yearFormat;
 
 const entry = (desc, amount, date = '') => ({ desc, amount, date });
 
@@ -89,7 +89,7 @@ describe('buildExportModel', () => {
     );
   });
 
-  test('month totals and summary are the calculator’s, unrounded', () => {
+  test('month totals and summary are the sums’, unrounded', () => {
     const march = model.months[2];
     assert.deepEqual(
       march.columns.map((column) => column.total),

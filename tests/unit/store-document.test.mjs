@@ -2,12 +2,12 @@
 // normalisation, the text written, and what happens when a year cannot load.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { store, calculator } from './ui-modules.mjs';
+import { store, yearFormat } from './ui-modules.mjs';
 import { UNREADABLE, NOT_UTF8, yearFile, settle, installFakeHost } from './fake-host.mjs';
 import { env, useFakeEnvironment, fixture, openYear, storedText } from './store-setup.mjs';
 
 const { MONTHS, MAX_ROWS, DEFAULT_CATEGORIES, OLD_CATS, SPAR_COLUMNS } = store;
-const { entryHasData } = calculator;
+const { entryHasData } = yearFormat;
 
 useFakeEnvironment();
 

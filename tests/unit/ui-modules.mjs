@@ -13,7 +13,13 @@ if (!globalThis.crypto) {
   Object.defineProperty(globalThis, 'crypto', { value: webcrypto, configurable: true });
 }
 
-export const calculator = await import('../../ui/js/calculator.js');
+export const amounts = await import('../../ui/js/amounts.js');
+export const clipboardLines = await import('../../ui/js/clipboard-lines.js');
+export const dates = await import('../../ui/js/dates.js');
+export const gridKeys = await import('../../ui/js/grid-keys.js');
+export const sums = await import('../../ui/js/sums.js');
+export const yearFormat = await import('../../ui/js/year-format.js');
+export const yearText = await import('../../ui/js/year-text.js');
 export const store = await import('../../ui/js/store.js');
 export const nextYear = await import('../../ui/js/next-year.js');
 export const yearSearch = await import('../../ui/js/year-search.js');

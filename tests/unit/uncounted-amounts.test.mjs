@@ -4,24 +4,15 @@
 // status line, and are written back as the file held them.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { calculator, store } from './ui-modules.mjs';
+import { amounts, store, sums, yearFormat, yearText } from './ui-modules.mjs';
 import { env, openYear, useFakeEnvironment } from './store-setup.mjs';
 import { yearFile } from './fake-host.mjs';
 
 const { buildExportModel } = await import('../../ui/js/export-model.js');
-const {
-  AMOUNT_LIMIT,
-  amountOf,
-  calcCategoryTotal,
-  calcSparSummary,
-  calcYearSummary,
-  createDefaultData,
-  entryHasData,
-  isUncountedAmount,
-  readYearText,
-  uncountedCells,
-  writeYearText,
-} = calculator;
+const { AMOUNT_LIMIT, amountOf, isUncountedAmount } = amounts;
+const { calcCategoryTotal, calcSparSummary, calcYearSummary, uncountedCells } = sums;
+const { createDefaultData, entryHasData } = yearFormat;
+const { readYearText, writeYearText } = yearText;
 
 const KEPT = '\u0000';
 

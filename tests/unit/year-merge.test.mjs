@@ -3,11 +3,11 @@
 // must write the same bytes and list the same conflicts.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { calculator } from './ui-modules.mjs';
+import { yearFormat, yearText } from './ui-modules.mjs';
 
 const { mergeYears } = await import('../../ui/js/year-merge.js');
-const { MONTHS, MAX_ROWS, createDefaultData, migrateData, normalizeData, writeYearText } =
-  calculator;
+const { MONTHS, MAX_ROWS, createDefaultData, migrateData, normalizeData } = yearFormat;
+const { writeYearText } = yearText;
 
 const loaded = (doc) => normalizeData(migrateData(doc));
 const entry = (desc, amount = 0, date = '') => ({ desc, amount, date });

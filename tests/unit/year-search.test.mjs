@@ -2,10 +2,10 @@
 // row reads.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { calculator, yearSearch } from './ui-modules.mjs';
+import { yearFormat, yearSearch } from './ui-modules.mjs';
 
 const { findMatches, matchLabel, matchesTotal, foldText, amountQuery } = yearSearch;
-const { createDefaultData, MONTHS } = calculator;
+const { createDefaultData, MONTHS } = yearFormat;
 
 const NBSP = '\u00a0';
 

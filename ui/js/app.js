@@ -21,7 +21,7 @@ import {
   startYearSync,
 } from './store.js';
 import { setupConflictPanel, showConflicts } from './conflict-panel.js';
-import { getWeekNumber } from './calculator.js';
+import { getWeekNumber } from './dates.js';
 import { isViewKey, setView } from './view-state.js';
 import {
   applyTheme,

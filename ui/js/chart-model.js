@@ -6,16 +6,10 @@
 //
 // Pure: reads the documents it is given, keeps nothing, changes nothing.
 
-import {
-  MONTHS,
-  MONTH_NAMES,
-  calcCategoryTotal,
-  calcYearSummary,
-  calendarDateOf,
-  isRecord,
-  own,
-  textOf,
-} from './calculator.js';
+import { calendarDateOf } from './dates.js';
+import { isRecord, own, textOf } from './records.js';
+import { calcCategoryTotal, calcYearSummary } from './sums.js';
+import { MONTHS, MONTH_NAMES } from './year-format.js';
 
 // How many months of `year` have begun by `today`: all twelve of a past
 // year, none of a year still to come.

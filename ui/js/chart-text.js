@@ -3,7 +3,7 @@
 // take the page's own Swedish form (formatKr), so a bar's label reads
 // exactly as the overview's cell.
 
-import { formatKr } from './calculator.js';
+import { formatKr } from './amounts.js';
 
 const NBSP = '\u00a0';
 const MINUS_SIGN = '\u2212';

@@ -9,7 +9,7 @@ import {
   pasteLines,
   reportStatus,
 } from './store.js';
-import { copyLine, splitPastedText } from './calculator.js';
+import { copyLine, splitPastedText } from './clipboard-lines.js';
 import { redraw } from './redraw.js';
 
 export function setupClipboard() {

@@ -5,7 +5,9 @@
 // mark also says when a conflict copy of a year not shown waits for it to be
 // opened.
 
-import { MONTH_NAMES, SPAR_HEADINGS, formatKr, textOf } from './calculator.js';
+import { formatKr } from './amounts.js';
+import { textOf } from './records.js';
+import { MONTH_NAMES, SPAR_HEADINGS } from './year-format.js';
 import { hideDialog, showDialog } from './dialogs.js';
 import { byId, element } from './dom.js';
 import {

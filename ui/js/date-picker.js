@@ -5,14 +5,8 @@
 // Shift a year), Home/End to the week's ends, Enter or Space chooses, Escape
 // closes without a change. Focus leaving it closes it too.
 
-import {
-  MONTHS,
-  MONTH_NAMES,
-  calendarDateOf,
-  getWeekNumber,
-  isoDate,
-  todayStr,
-} from './calculator.js';
+import { calendarDateOf, getWeekNumber, isoDate, todayStr } from './dates.js';
+import { MONTHS, MONTH_NAMES } from './year-format.js';
 import { element } from './dom.js';
 
 const WEEKDAYS = Object.freeze([

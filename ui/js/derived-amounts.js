@@ -3,7 +3,9 @@
 // into savings cells. Pure functions over the document given; the change
 // gateway runs them again after the changes that need it.
 
-import { MONTHS, amountOf, isRecord, isSparId, roundTwoDecimals } from './calculator.js';
+import { amountOf, roundTwoDecimals } from './amounts.js';
+import { isRecord } from './records.js';
+import { MONTHS, isSparId } from './year-format.js';
 import { entryAt, monthRow, sparRow } from './document-cells.js';
 import { relationKind } from './relations.js';
 

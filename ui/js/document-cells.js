@@ -1,7 +1,8 @@
 // Finding a row of a year document: a month row by month, category and row,
 // a savings row by column and row. Pure lookups over the document given;
 // none of them makes a row that is missing.
-import { SPAR_COLUMNS, isRecord, isSparId, own, sparColumnOf } from './calculator.js';
+import { isRecord, own } from './records.js';
+import { SPAR_COLUMNS, isSparId, sparColumnOf } from './year-format.js';
 
 // Rows are named by numbers that may arrive as text ("3" from a data-row).
 export function sameRow(a, b) {

@@ -6,21 +6,11 @@
 // Pure: reads the year document it is given, keeps nothing, changes nothing.
 // Savings sums must be applied to the document before (the store does).
 
-import {
-  MONTHS,
-  MONTH_NAMES,
-  SPAR_COLUMNS,
-  SPAR_HEADINGS,
-  amountOf,
-  calcCategoryTotal,
-  calcMonthSummary,
-  calcSparSummary,
-  calcYearSummary,
-  calendarDateOf,
-  entryHasData,
-  own,
-  textOf,
-} from './calculator.js';
+import { amountOf } from './amounts.js';
+import { calendarDateOf } from './dates.js';
+import { own, textOf } from './records.js';
+import { calcCategoryTotal, calcMonthSummary, calcSparSummary, calcYearSummary } from './sums.js';
+import { MONTHS, MONTH_NAMES, SPAR_COLUMNS, SPAR_HEADINGS, entryHasData } from './year-format.js';
 
 export const SAVINGS_SHEET = 'Sparande';
 export const OVERVIEW_SHEET = 'Översikt';

@@ -5,7 +5,7 @@
 // Each draw returns {svg, items}: the drawing, and per month the band that
 // stands for it (items in month order, for the readout).
 
-import { MONTHS } from './calculator.js';
+import { MONTHS } from './year-format.js';
 import { amountAxis } from './chart-scale.js';
 import { kr } from './chart-text.js';
 import {

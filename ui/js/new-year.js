@@ -4,7 +4,7 @@
 // since either way the year is written at once.
 
 import { newYearOffer, reportStatus, startNewYear } from './store.js';
-import { formatKr } from './calculator.js';
+import { formatKr } from './amounts.js';
 import { hideDialog, showDialog } from './dialogs.js';
 import { byId, renewed } from './dom.js';
 

@@ -3,20 +3,17 @@
 // but none of the old year's amounts, dates or completed months. Pure: the
 // previous year's document is only read.
 
+import { amountOf, roundTwoDecimals } from './amounts.js';
+import { isRecord, own, textOf } from './records.js';
+import { calcSparSummary } from './sums.js';
 import {
   MAX_ROWS,
   MONTHS,
   SPAR_COLUMNS,
-  amountOf,
-  calcSparSummary,
   createDefaultData,
   createEmptyEntry,
-  isRecord,
   normalizeData,
-  own,
-  roundTwoDecimals,
-  textOf,
-} from './calculator.js';
+} from './year-format.js';
 
 export function openingBalanceText(fromYear) {
   return `Ingående från ${fromYear}`;

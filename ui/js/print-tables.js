@@ -6,7 +6,8 @@
 // as fixed, so its columns line up with the other pages' and its rows wrap
 // exactly as they did when they were measured.
 
-import { formatDateShort, formatKr } from './calculator.js';
+import { formatKr } from './amounts.js';
+import { formatDateShort } from './dates.js';
 import { element } from './dom.js';
 import { summaryItems } from './summary-bar.js';
 

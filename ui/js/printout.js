@@ -10,7 +10,7 @@
 // year (the months that hold entries, the savings sheet and the overview,
 // each from a new page), as chosen in the print dialog.
 
-import { MONTHS } from './calculator.js';
+import { MONTHS } from './year-format.js';
 import { element } from './dom.js';
 import { pageBreaks } from './print-pages.js';
 import { columnWidths, overviewTable, sheetTable, summaryLine, titleLine } from './print-tables.js';

@@ -5,7 +5,7 @@
 // how its amount is worked out differ. Pure functions over the document
 // given: the store's commands call them inside their changes.
 
-import { removeWhere } from './calculator.js';
+import { removeWhere } from './records.js';
 import { sameRow } from './document-cells.js';
 
 // `list`: the document's field holding the records. `targetKey`: the field

@@ -30,22 +30,11 @@ import {
   isSparSumTarget,
   isTemplate,
 } from './store.js';
-import {
-  SPAR_HEADINGS,
-  SPAR_PREFIX,
-  UNCOUNTED_TEXT,
-  calcCategoryTotal,
-  calcMonthSummary,
-  calcSparSummary,
-  calcVisibleRows,
-  calcYearSummary,
-  formatDateShort,
-  formatKr,
-  isUncountedAmount,
-  own,
-  rawAmount,
-  textOf,
-} from './calculator.js';
+import { UNCOUNTED_TEXT, formatKr, isUncountedAmount, rawAmount } from './amounts.js';
+import { formatDateShort } from './dates.js';
+import { own, textOf } from './records.js';
+import { calcCategoryTotal, calcMonthSummary, calcSparSummary, calcYearSummary } from './sums.js';
+import { SPAR_HEADINGS, SPAR_PREFIX, calcVisibleRows } from './year-format.js';
 import { isDatePickerOpen, openDatePicker } from './date-picker.js';
 import { element } from './dom.js';
 import { showChangedItems, summaryItems } from './summary-bar.js';

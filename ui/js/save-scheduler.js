@@ -15,7 +15,8 @@
 // The timer functions are looked up at the moment they are used, never
 // captured at import, so that tests may install their own.
 
-import { isRecord, writeYearText } from './calculator.js';
+import { isRecord } from './records.js';
+import { writeYearText } from './year-text.js';
 import { errorText, hostTakesCommands, invokeHost, listenToHost } from './host-adapter.js';
 import { keepRevision, revisionForSave, withRevision } from './revision-head.js';
 import { reportStatus } from './status-hub.js';

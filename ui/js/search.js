@@ -7,7 +7,7 @@
 import { getData } from './store.js';
 import { rowsDrawn } from './renderer.js';
 import { getView, isCommandKey } from './view-state.js';
-import { formatKr } from './calculator.js';
+import { formatKr } from './amounts.js';
 import { findMatches, matchLabel, matchesTotal } from './year-search.js';
 import { fieldOfRow } from './drawn-fields.js';
 import { byId, leaveEditedField } from './dom.js';

@@ -21,7 +21,8 @@ import {
   restoreYearVersion,
   yearVersions,
 } from './store.js';
-import { formatKr, isRecord } from './calculator.js';
+import { formatKr } from './amounts.js';
+import { isRecord } from './records.js';
 import { hideDialog, showDialog } from './dialogs.js';
 import { byId, renewed } from './dom.js';
 import { setupYearFolderRow } from './year-folder.js';

@@ -24,7 +24,7 @@ import {
   isAmountInRange,
   isUncountedAmount,
   parseAmount,
-} from './calculator.js';
+} from './amounts.js';
 import {
   cellRefOf,
   closeAddField,

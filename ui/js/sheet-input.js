@@ -18,7 +18,7 @@ import {
   setSelectedCell,
   setSelectedRange,
 } from './store.js';
-import { keyTarget } from './calculator.js';
+import { keyTarget } from './grid-keys.js';
 import {
   cellRefOf,
   focusSelectsRow,

@@ -11,24 +11,20 @@
 // (host-adapter.js), the status line's reports (status-hub.js) and the
 // selection (selection.js).
 
+import { isAmountInRange } from './amounts.js';
+import { readPastedLine } from './clipboard-lines.js';
+import { dateForAmount, todayStr } from './dates.js';
+import { isRecord, own, removeWhere, textOf } from './records.js';
 import {
   MONTHS,
   MAX_ROWS,
   SPAR_COLUMNS,
   calcVisibleRows,
   createEmptyEntry,
-  dateForAmount,
   entryHasData,
-  isAmountInRange,
-  isRecord,
   isSparId,
-  own,
-  readPastedLine,
-  removeWhere,
   sparColumnOf,
-  textOf,
-  todayStr,
-} from './calculator.js';
+} from './year-format.js';
 import { SAVE_NONE, change, takeUndoStep, unchanged } from './change-gateway.js';
 import { LINKS, SPAR_SUMS } from './derived-amounts.js';
 import { entryAt, monthRow, rowOf, sameRow } from './document-cells.js';
@@ -39,6 +35,7 @@ import { handOut, liveDocument } from './year-document.js';
 // will import each from the module that holds it; until then this block
 // keeps every one of them working.
 
+export { todayStr } from './dates.js';
 export {
   MONTHS,
   MONTH_NAMES,
@@ -51,8 +48,7 @@ export {
   createDefaultData,
   migrateData,
   normalizeData,
-  todayStr,
-} from './calculator.js';
+} from './year-format.js';
 export { onDocumentChange, redo, undo } from './change-gateway.js';
 export {
   beforeHostCloses,

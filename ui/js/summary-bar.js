@@ -3,7 +3,7 @@
 // sheet; both are built here and differ only in the items' class. Amounts are
 // numbers, but the bar is built like everything else: no markup from text.
 
-import { formatKr } from './calculator.js';
+import { formatKr } from './amounts.js';
 import { element } from './dom.js';
 
 // The three items, as nodes. The month, savings and year bars differ only in

@@ -4,7 +4,7 @@
 // the style sheet gives the class the theme's colour (on paper, the light
 // palette's).
 
-import { formatKr } from './calculator.js';
+import { formatKr } from './amounts.js';
 import { scale } from './chart-scale.js';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';

@@ -13,6 +13,7 @@ import {
   isLinkedTarget,
   isSparSumSource,
   isSparSumTarget,
+  listenToHost,
   redo,
   removeLink,
   removeLinkBySource,
@@ -22,7 +23,7 @@ import {
   toggleTemplates,
   undo,
 } from './store.js';
-import { isSparId, sparColumnOf } from './calculator.js';
+import { isSparId, sparColumnOf } from './year-format.js';
 import { cellRefOf, sheetCellOf } from './renderer.js';
 import { redraw } from './redraw.js';
 import { bindKeys } from './keymap.js';
@@ -58,6 +59,9 @@ export function setupToolbar() {
     document.getElementById(id)?.addEventListener('click', () => action());
   }
   bindKeys('undo', takeUndoKey);
+  // Redigera → Ångra and Gör om: the same steps as the keys.
+  listenToHost('undo', handleUndo);
+  listenToHost('redo', handleRedo);
 }
 
 // Inside a field these keys are the document's undo and redo, never the

@@ -4,7 +4,7 @@
 // before a command changes the document, and undo and redo put the document
 // of a step in place through the gateway like any other change.
 
-import { isRecord } from './calculator.js';
+import { isRecord } from './records.js';
 
 export const MAX_UNDO = 50;
 

@@ -2,7 +2,7 @@
 // view is the renderer's; the modules beside the app (the tabs' keys, the
 // search, printing) only read it here.
 
-import { MONTHS } from './calculator.js';
+import { MONTHS } from './year-format.js';
 
 const VIEW_KEYS = Object.freeze([...MONTHS, 'spar', 'tot']);
 

@@ -4,7 +4,7 @@
 // chart's figures as a table that only a screen reader sees. Drawn from the
 // chart model (chart-model.js); the same figures go on paper.
 
-import { MONTH_NAMES, MONTHS } from './calculator.js';
+import { MONTH_NAMES, MONTHS } from './year-format.js';
 import { drawComparisonChart, drawSpendingChart } from './category-charts.js';
 import { bindReadout } from './chart-readout.js';
 import {

@@ -3,18 +3,17 @@
 // a damaged year, the change the host held, and a new year started from the
 // one before. Every document put in place goes through the change gateway.
 
+import { textOf } from './records.js';
+import { uncountedCells } from './sums.js';
 import {
   MONTH_NAMES,
   SPAR_HEADINGS,
   createDefaultData,
   migrateData,
   normalizeData,
-  readYearText,
   sparColumnOf,
-  writeYearText,
-  textOf,
-  uncountedCells,
-} from './calculator.js';
+} from './year-format.js';
+import { readYearText, writeYearText } from './year-text.js';
 import { SAVE_NONE, change, changeAndWrite } from './change-gateway.js';
 import { errorText, invokeHost } from './host-adapter.js';
 import { nextYearFrom, savingsLeft } from './next-year.js';

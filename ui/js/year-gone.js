@@ -8,7 +8,7 @@
 // A file that arrived damaged was moved out of the year folder by the host;
 // the user is told once, and the good year is written back in its place.
 
-import { writeYearText } from './calculator.js';
+import { writeYearText } from './year-text.js';
 import { SAVE_NOW, change } from './change-gateway.js';
 import { errorText, invokeHost } from './host-adapter.js';
 import { writeOverChanged } from './save-scheduler.js';

@@ -12,6 +12,7 @@
 // shares no object with them, since the caller goes on to fill in the
 // derived amounts in place.
 
+import { isRecord, own } from './records.js';
 import {
   MAX_ROWS,
   MONTHS,
@@ -19,9 +20,7 @@ import {
   SPAR_PREFIX,
   createEmptyEntry,
   entryHasData,
-  isRecord,
-  own,
-} from './calculator.js';
+} from './year-format.js';
 import { laterOf, revisionOf } from './year-revision.js';
 
 const CELL_FIELDS = ['desc', 'amount', 'date'];

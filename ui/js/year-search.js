@@ -7,19 +7,10 @@
 // of its forms begins with the text as typed in either form: shown with
 // digit groups or plain, with or without öre ("1 243,90", "1243,9").
 
-import {
-  MONTHS,
-  SPAR_COLUMNS,
-  SPAR_PREFIX,
-  amountOf,
-  formatDateShort,
-  formatKr,
-  isRecord,
-  own,
-  rawAmount,
-  roundTwoDecimals,
-  textOf,
-} from './calculator.js';
+import { amountOf, formatKr, rawAmount, roundTwoDecimals } from './amounts.js';
+import { formatDateShort } from './dates.js';
+import { isRecord, own, textOf } from './records.js';
+import { MONTHS, SPAR_COLUMNS, SPAR_PREFIX } from './year-format.js';
 
 // How the savings columns are named where a found row is read out.
 export const SPAR_COLUMN_NAMES = Object.freeze({

@@ -10,7 +10,7 @@
 // for the backup history; conflict copies of a year not shown wait for it to
 // be opened.
 
-import { readYearText, writeYearText } from './calculator.js';
+import { readYearText, writeYearText } from './year-text.js';
 import { SAVE_NONE, SAVE_SOON, change, onDocumentChange } from './change-gateway.js';
 import { errorText, invokeHost, listenToHost } from './host-adapter.js';
 import {

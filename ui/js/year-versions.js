@@ -1,7 +1,7 @@
 // Backup history: dated copies of each year that the host keeps in the
 // backup folder, and putting one back in place of the year file.
 
-import { calcYearSummary } from './calculator.js';
+import { calcYearSummary } from './sums.js';
 import { invokeHost } from './host-adapter.js';
 import { SAVE_ERROR, flushPendingSave } from './save-scheduler.js';
 import { clearUndoHistory } from './undo-history.js';
