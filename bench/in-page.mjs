@@ -184,11 +184,12 @@ export function commit(app, runs) {
 export function saveRoundTrip(app, runs) {
   return inPage(
     app,
-    async (store, _renderer, _app, runs) => {
+    async (_store, _renderer, _app, runs) => {
+      const { saveData } = await import('./js/save-scheduler.js');
       const times = [];
       for (let i = 0; i < runs; i++) {
         const t0 = performance.now();
-        await store.saveData();
+        await saveData();
         times.push(performance.now() - t0);
       }
       return times.sort((a, b) => a - b)[times.length >> 1];
@@ -201,8 +202,9 @@ export function saveRoundTrip(app, runs) {
 export function snapshotAtFull(app, runs) {
   return inPage(
     app,
-    (store, _renderer, _app, runs) => {
-      for (let i = 0; i < store.MAX_UNDO; i++) store.beginCellEdit();
+    async (store, _renderer, _app, runs) => {
+      const { MAX_UNDO, clearUndoHistory } = await import('./js/undo-history.js');
+      for (let i = 0; i < MAX_UNDO; i++) store.beginCellEdit();
       // The page's clock ticks in whole milliseconds: time batches of 20 steps.
       const times = [];
       for (let batch = 0; batch < runs; batch++) {
@@ -210,7 +212,7 @@ export function snapshotAtFull(app, runs) {
         for (let i = 0; i < 20; i++) store.beginCellEdit();
         times.push((performance.now() - t0) / 20);
       }
-      store.clearUndoHistory();
+      clearUndoHistory();
       return times.sort((a, b) => a - b)[times.length >> 1];
     },
     runs,

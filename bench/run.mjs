@@ -6,7 +6,15 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { ensureDisplay, launchApp, makeHome, sleep } from '../tests/e2e/harness.js';
+import {
+  appFileOf,
+  dataDirOf,
+  ensureDisplay,
+  launchApp,
+  makeHome,
+  makeHomeWith,
+  sleep,
+} from '../tests/e2e/harness.js';
 import { coldStarts, idleMemory, median, startUntil, stop } from './startup.mjs';
 import { treePssMiB } from './process-tree.mjs';
 import { defaultDocument, largeDocument } from './documents.mjs';
@@ -22,17 +30,16 @@ const YEAR = new Date().getFullYear();
 const COLD_RUNS = Number(process.env.BENCH_COLD_RUNS ?? 15);
 
 function homeWith(document, theme = 'light', { lastView = 'jan', others = [] } = {}) {
-  const home = makeHome();
-  const data = path.join(home, 'Library', 'Application Support', 'Slantfors');
-  fs.mkdirSync(data, { recursive: true });
+  const files = {};
+  for (const year of [document, ...others]) {
+    files[`slantfors-${year.year}.json`] = JSON.stringify(year);
+  }
+  const home = makeHomeWith(files);
   // A backup folder that is missing puts a failure on the status line, which
   // changes the window measured.
   fs.mkdirSync(path.join(home, 'backup'));
   const settings = { backup_path: path.join(home, 'backup'), theme, lastView };
-  fs.writeFileSync(path.join(data, 'settings.json'), JSON.stringify(settings));
-  for (const year of [document, ...others]) {
-    fs.writeFileSync(path.join(data, `slantfors-${year.year}.json`), JSON.stringify(year));
-  }
+  fs.writeFileSync(appFileOf(home, 'settings.json'), JSON.stringify(settings));
   return home;
 }
 
@@ -394,8 +401,7 @@ async function inPage(display) {
       if (label === 'large') {
         const merge = await sync.mergeScript(app, 15);
         record('merge of a large year, script', merge, 'ms', '≤ 100', merge <= 100);
-        const dataDir = path.join(app.home, 'Library', 'Application Support', 'Slantfors');
-        const landed = await sync.landedToSheet(app, dataDir, YEAR, 9);
+        const landed = await sync.landedToSheet(app, dataDirOf(app.home), YEAR, 9);
         record(
           'year file landed from elsewhere → sheet updated, large document',
           landed,

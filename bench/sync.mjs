@@ -73,7 +73,7 @@ export function mergeScript(app, runs) {
     app,
     async (store, _r, _a, runs) => {
       const { mergeYears } = await import('./js/year-merge.js');
-      const { documentFrom } = await import('./js/year-files.js');
+      const { documentFrom } = await import('./js/year-reading.js');
       const { DERIVED } = await import('./js/derived-amounts.js');
       const revision = (id, at, computer) => ({
         id,

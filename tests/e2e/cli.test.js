@@ -41,15 +41,16 @@ test('--version prints the product and version and exits 0 without a display', a
   assert.ok(result.seconds < 5, `took ${result.seconds} s`);
 });
 
-test('--help prints the usage in English and exits 0 without a display', async () => {
+test('--help prints the usage in Swedish and exits 0 without a display', async () => {
   for (const flag of ['--help', '-h']) {
     const result = await runBare([flag]);
     assert.equal(result.code, 0, result.stderr);
-    assert.match(result.stdout, /^Usage: slantfors \[OPTION\]\.\.\.\n/, flag);
+    assert.match(result.stdout, /^Användning: slantfors \[FLAGGA\]\.\.\.\n/, flag);
     for (const option of ['-h, --help', '--version', '--automation']) {
       assert.ok(result.stdout.includes(option), `${flag} lists ${option}`);
     }
-    assert.match(result.stdout, /brings the open window forward/);
+    assert.match(result.stdout, /\nAlternativ:\n/);
+    assert.match(result.stdout, /tas det öppna fönstret fram/);
     assert.equal(result.stderr, '');
     assert.ok(result.seconds < 5, `took ${result.seconds} s`);
   }
@@ -57,19 +58,19 @@ test('--help prints the usage in English and exits 0 without a display', async (
 
 test('an argument it does not know prints the usage on stderr and exits 2', async () => {
   for (const [args, complaint] of [
-    [['--bogus'], "unrecognized option '--bogus'"],
-    [['-v'], "unrecognized option '-v'"],
-    [['--help=all'], "unrecognized option '--help=all'"],
-    [['budget.json'], "unexpected argument 'budget.json'"],
+    [['--bogus'], 'okänd flagga ”--bogus”'],
+    [['-v'], 'okänd flagga ”-v”'],
+    [['--help=all'], 'okänd flagga ”--help=all”'],
+    [['budget.json'], 'oväntat argument ”budget.json”'],
     // Refused before it would start, so the display is never asked for.
-    [['--automation', '--bogus'], "unrecognized option '--bogus'"],
-    [['--', '--help'], "unexpected argument '--help'"],
+    [['--automation', '--bogus'], 'okänd flagga ”--bogus”'],
+    [['--', '--help'], 'oväntat argument ”--help”'],
   ]) {
     const result = await runBare(args);
     assert.equal(result.code, 2, args.join(' '));
     assert.equal(result.stdout, '', args.join(' '));
     assert.ok(result.stderr.startsWith(`slantfors: ${complaint}\n`), result.stderr);
-    assert.match(result.stderr, /\nUsage: slantfors \[OPTION\]\.\.\./);
+    assert.match(result.stderr, /\nAnvändning: slantfors \[FLAGGA\]\.\.\./);
   }
 });
 
@@ -81,9 +82,18 @@ test('cmake --install puts a manual page written from --help and --version', asy
     .toString('utf8');
   assert.match(page, /^\.TH SLANTFORS "1" /m);
   assert.match(page, new RegExp(`"Slantfors ${VERSION.replaceAll('.', '\\.')}"`));
-  assert.match(page, /^slantfors \\- keep a household budget by hand, one year at a time$/m);
+  assert.match(
+    page,
+    /^\.SH NAMN\nslantfors \\- hushållets budget, inskriven för hand ett år i taget$/m,
+  );
+  // help2man found the Swedish usage line and option heading: without its Swedish
+  // patterns there would be no synopsis and the options would sit in the description.
+  assert.match(page, /^\.SH SYNOPSIS\n\.B slantfors\n/m);
+  const options = /^\.SH FLAGGOR\n([^]*?)^\.SH /m.exec(page)?.[1] ?? '';
   for (const option of ['\\-\\-help', '\\-\\-version', '\\-\\-automation']) {
-    assert.ok(page.includes(option), option);
+    assert.ok(options.includes(option), `${option} under FLAGGOR`);
   }
+  assert.match(page, /^\.SH "RAPPORTERA FEL"\nRapportera fel till <dev@slantfors\.se>\.$/m);
+  assert.doesNotMatch(page, /^\.SH (NAME|DESCRIPTION|OPTIONS|FILES)$/m);
   assert.ok(fs.existsSync(path.join(prefix, 'bin/slantfors')));
 });

@@ -7,7 +7,14 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { PICK_FOLDER_ANSWER, launchApp, makeHomeWith, sleep, waitFor } from './harness.js';
+import {
+  PICK_FOLDER_ANSWER,
+  dataDirOf,
+  launchApp,
+  makeHomeWith,
+  sleep,
+  waitFor,
+} from './harness.js';
 import {
   MINUS,
   NBSP,
@@ -78,8 +85,7 @@ test('a damaged year file costs no backup: said on the page, kept aside, restore
   fs.mkdirSync(backupFolder);
   fs.writeFileSync(path.join(backupFolder, yearFile()), good);
   // The data folder's copy was cut short, as a full disk or a bad copy leaves it.
-  const dataDir = path.join(home, 'Library', 'Application Support', 'Slantfors');
-  fs.writeFileSync(path.join(dataDir, yearFile()), good.slice(0, 1000));
+  fs.writeFileSync(path.join(dataDirOf(home), yearFile()), good.slice(0, 1000));
 
   const app = await launchApp({ home, ready: READY_MONTH });
   try {
@@ -218,7 +224,7 @@ test('settings that cannot be read are said, and moved aside before STARTA write
     await app.click('#setup-start-btn');
     await app.waitForPage(READY_MONTH);
     const aside = fs
-      .readdirSync(app.dataDir)
+      .readdirSync(app.configDir)
       .find((name) => name.startsWith('settings.json.unreadable-'));
     assert.ok(aside, 'the old text moved aside');
     assert.equal(app.readData(aside), broken);

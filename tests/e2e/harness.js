@@ -157,17 +157,32 @@ export function makeHome() {
   return fs.mkdtempSync(path.join(os.tmpdir(), 'slantfors-e2e-'));
 }
 
-export const dataDirOf = (home) => path.join(home, 'Library', 'Application Support', 'Slantfors');
+// Where the app keeps its files for a home the harness made: environmentFor
+// sets the base folders below it.
+export const dataDirOf = (home) => path.join(home, '.local', 'share', 'slantfors');
+export const configDirOf = (home) => path.join(home, '.config', 'slantfors');
+// Where earlier versions kept everything; a start moves it to the two above.
+export const oldDataDirOf = (home) =>
+  path.join(home, 'Library', 'Application Support', 'Slantfors');
+
+// The settings file, and what is set aside of it, live in the configuration
+// folder; every other file in the data folder.
+const isSettingsName = (name) => name === 'settings.json' || name.startsWith('settings.json.');
+
+/** The full path of the app's file of that name for this home. */
+export const appFileOf = (home, name) =>
+  path.join(isSettingsName(name) ? configDirOf(home) : dataDirOf(home), name);
 
 /**
- * A fresh home whose data folder already holds the given files (name → text),
- * e.g. {'settings.json': '{"backup_path":"/tmp/x","theme":"light"}'}.
+ * A fresh home that already holds the given files (name → text), each where
+ * the app keeps it, e.g. {'settings.json': '{"backup_path":"/tmp/x","theme":"light"}'}.
  */
 export function makeHomeWith(files) {
   const home = makeHome();
+  // Both folders, as an app that has run leaves them.
   fs.mkdirSync(dataDirOf(home), { recursive: true });
-  for (const [name, text] of Object.entries(files))
-    fs.writeFileSync(path.join(dataDirOf(home), name), text);
+  fs.mkdirSync(configDirOf(home), { recursive: true });
+  for (const [name, text] of Object.entries(files)) fs.writeFileSync(appFileOf(home, name), text);
   return home;
 }
 
@@ -270,6 +285,7 @@ function makeApp({ home, driver, driverService, env }) {
   const app = {
     home,
     dataDir,
+    configDir: configDirOf(home),
     driver,
     env,
     /** The app's stdout and stderr so far (page console lines included). */
@@ -331,9 +347,10 @@ function makeApp({ home, driver, driverService, env }) {
       await actions.perform();
     },
 
-    dataPath: (name) => path.join(dataDir, name),
-    readData: (name) => fs.readFileSync(path.join(dataDir, name), 'utf8'),
-    hasData: (name) => fs.existsSync(path.join(dataDir, name)),
+    // The app's own files by name, in whichever of its folders it keeps each.
+    dataPath: (name) => appFileOf(home, name),
+    readData: (name) => fs.readFileSync(appFileOf(home, name), 'utf8'),
+    hasData: (name) => fs.existsSync(appFileOf(home, name)),
 
     /** Pid of the app process (a child of the driver). */
     appPid() {

@@ -34,10 +34,11 @@ test('the page reaches only the bridge: invoke, listen, pickFolder, exportYear, 
   assert.equal(replaced, 'function');
 });
 
-test('first start: nothing stored yet, and the data folder exists', async () => {
+test('first start: nothing stored yet, and the data and settings folders exist', async () => {
   assert.deepEqual(await app.invoke('load_settings', {}), { ok: true, value: 'null' });
   assert.deepEqual(await app.invoke('load_data', { year: 2026 }), { ok: true, value: 'null' });
   assert.ok(fs.statSync(app.dataDir).isDirectory());
+  assert.ok(fs.statSync(app.configDir).isDirectory());
 });
 
 test('settings and year files are stored byte for byte and mirrored into the backup folder', async () => {
@@ -66,9 +67,11 @@ test('settings and year files are stored byte for byte and mirrored into the bac
   assert.deepEqual(fs.readdirSync(app.dataDir).sort(), [
     '.backup-drive.json',
     '.backup-mirrored.json',
-    'settings.json',
     'slantfors-2025.json',
   ]);
+  // Beside the settings, this computer's own id, which no backup carries.
+  assert.deepEqual(fs.readdirSync(app.configDir).sort(), ['computer-id', 'settings.json']);
+  assert.equal(fs.readdirSync(backup).includes('computer-id'), false);
 });
 
 test('bad arguments and unknown commands are refused before any file is touched', async () => {
@@ -85,14 +88,15 @@ test('bad arguments and unknown commands are refused before any file is touched'
     ['read_file', { path: '/etc/passwd' }],
     ['__proto__', {}],
   ];
-  const before = fs.readdirSync(app.dataDir).sort();
+  const filesNow = () => [app.dataDir, app.configDir].map((dir) => fs.readdirSync(dir).sort());
+  const before = filesNow();
   for (const [command, args] of refused) {
     const answer = await app.invoke(command, args);
     assert.equal(answer.ok, false, `${command} ${JSON.stringify(args)} should be refused`);
     assert.equal(answer.type, 'string', 'the rejection is the error text itself');
     assert.ok(answer.error.length > 0);
   }
-  assert.deepEqual(fs.readdirSync(app.dataDir).sort(), before);
+  assert.deepEqual(filesNow(), before);
   assert.equal(fs.existsSync(app.dataPath('slantfors-2024.json')), false);
 });
 

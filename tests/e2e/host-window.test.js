@@ -265,16 +265,21 @@ test('a start under automation runs on its own beside an app on the same session
   }
 });
 
-test('a second process the running one cannot hear is refused by the data-folder lock', async () => {
+test('a second process the running one cannot hear is refused by the instance lock', async () => {
   // Without a session bus every start runs on its own (the harness's starts have
   // none); on another bus (another login on the same account) the running app is
-  // out of reach too. Either way the data folder stays with the first.
+  // out of reach too. Either way the data folder stays with the first. Logins of
+  // one account on one machine share the session's runtime folder, where the
+  // lock is.
   for (const secondBus of ['none', 'another']) {
     const app = await launchApp();
     const bus = secondBus === 'another' ? await startSessionBus() : null;
     try {
       await app.invoke('save_data', { year: 2026, data: '{"first":true}' });
-      const second = startPlain(await desktopEnv(app.home, bus));
+      const second = startPlain({
+        ...(await desktopEnv(app.home, bus)),
+        XDG_RUNTIME_DIR: app.env.XDG_RUNTIME_DIR,
+      });
       // It tells the user in a dialog, which the user dismisses.
       const dialog = await waitFor(
         async () =>

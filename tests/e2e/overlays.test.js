@@ -50,7 +50,7 @@ const openSettings = async () => {
 // while after it, in which any second save would show.
 async function countSettingsSaves(action) {
   let saves = 0;
-  const watcher = fs.watch(app.dataDir, (_event, name) => {
+  const watcher = fs.watch(app.configDir, (_event, name) => {
     if (name === 'settings.json') saves += 1;
   });
   try {
@@ -221,19 +221,19 @@ describe('settings and help overlays', () => {
       'Flikar',
       'Skriva in data',
       'Kategorier',
-      'Verktyg (toolbar)',
+      'Verktygsraden',
       'Markera flera rader',
       'Klarmarkera månad',
-      'Klistra in från Excel',
+      'Klistra in från kalkylprogram',
       'Inställningar',
       'Skriv ut och exportera',
-      'Backup & portabilitet',
+      'Backup och byte av dator',
       'Två datorer',
       'Nytt år',
       'Sök',
       'Kortkommandon',
     ]);
-    // Here the Command key of the handbook is Control.
+    // The handbook names the keys pressed on this desktop: Control, not Command.
     const shortcuts = await app.script(
       "return [...document.querySelectorAll('.help-shortcuts tr')].map((r) => [...r.cells].map((c) => c.textContent))",
     );
@@ -249,18 +249,28 @@ describe('settings and help overlays', () => {
       ['Ctrl+0', 'Normal storlek'],
       ['F3 / Shift+F3', 'Nästa / föregående träff'],
       ['Shift+klick', 'Markera intervall'],
-      ['Ctrl+klick', 'Toggla enskild rad i markering'],
-      ['Piltangenter', 'Navigera mellan rutor'],
+      ['Ctrl+klick', 'Lägg till eller ta bort en rad i markeringen'],
+      ['Piltangenter', 'Flytta mellan rutor'],
       ['Ctrl+PageUp / Ctrl+PageDown', 'Föregående / nästa flik'],
       ['Tab / Shift+Tab', 'Nästa / föregående beloppsruta'],
       ['Enter', 'Nästa rad'],
       ['Backspace', 'Rensa ruta'],
     ]);
     const text = await app.script("return document.getElementById('help-overlay').textContent");
-    assert.doesNotMatch(text, /Cmd|Mac\b/);
+    assert.doesNotMatch(text, /Cmd|Mac\b|toolbar|Toggla|Print to File|portabilitet/);
     assert.match(text, /All data stannar på datorn\./);
     assert.match(text, /Flytta till en ny dator:/);
-    assert.match(text, /även med Ctrl\+Z och Ctrl\+Shift\+Z/);
+    assert.match(text, /även med Ctrl\+Z och Ctrl\+Shift\+Z eller i menyn Redigera/);
+    // The menus as the menu bar shows them, in its order.
+    assert.match(
+      text,
+      /Menyraden har fyra menyer: Slantfors \(.*\), Redigera \(.*\), Visa \(.*\) och Hjälp/,
+    );
+    assert.match(text, /Öppnas i menyn Slantfors → Inställningar…/);
+    // The page as stored says so itself: nothing rewrites it once it is shown.
+    const stored = await app.script('return fetch(location.href).then((answer) => answer.text())');
+    assert.match(stored, /<td>Ctrl\+Z<\/td>/);
+    assert.doesNotMatch(stored, /Cmd\+|din Mac/);
     assert.deepEqual(
       await app.script(
         "return ['btn-undo', 'btn-redo', 'search-btn'].map((id) => document.getElementById(id).title)",

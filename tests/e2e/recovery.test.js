@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { launchApp, sleep, waitFor } from './harness.js';
+import { configDirOf, dataDirOf, launchApp, sleep, waitFor } from './harness.js';
 import {
   READY_MONTH,
   cell,
@@ -103,10 +103,11 @@ test('temporary files an earlier kill left behind are cleared at start, and noth
   const { home, backupDir } = homeWithYears();
   const backupFolder = path.join(backupDir, 'Slantfors Backup');
   fs.mkdirSync(backupFolder);
-  const dataDir = path.join(home, 'Library', 'Application Support', 'Slantfors');
+  const dataDir = dataDirOf(home);
   const hourAgo = new Date(Date.now() - 3600 * 1000);
   const stale = [
     path.join(dataDir, `.${yearFile()}.tmp-a1b2c3`),
+    path.join(configDirOf(home), '.settings.json.tmp-b2c3d4'),
     path.join(backupFolder, `.${yearFile()}.tmp-z9y8x7`),
     path.join(backupFolder, '.settings.json.tmp-000aaa'),
   ];

@@ -22,8 +22,8 @@ import {
   yearDocument,
 } from './ui-page.js';
 
-const LINK_STATUS = 'Klicka på en belopps-ruta (även i annan flik)';
-const SPAR_STATUS = 'Gå till SPAR-fliken och klicka på en belopps-ruta';
+const LINK_STATUS = 'Klicka på en beloppsruta (även i annan flik)';
+const SPAR_STATUS = 'Gå till SPAR-fliken och klicka på en beloppsruta';
 
 const START = yearDocument(
   YEAR,

@@ -1,10 +1,12 @@
 // The interface's modules stand in layers, arrows one way: the pure model
 // (the year's format, amounts, sums, dates) ← the store's modules ←
-// renderer ← app, with settings and rain beside app.
+// the drawing (renderer and the sheets) ← input and app, with settings and
+// rain beside app.
 // Only the store changes the year document, every change through its one
 // gateway: what it hands out refuses writes, and the gateway alone takes
-// undo steps, puts documents in place and has changes saved. Imports are
-// read from the sources, since a cycle would still load.
+// undo steps, puts documents in place and has changes saved. Only the save
+// scheduler and the sync write the year file. Imports are read from the
+// sources, since a cycle would still load.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, readdirSync } from 'node:fs';
@@ -23,7 +25,10 @@ const STORE_MODULES = [
   'derived-amounts',
   'document-cells',
   'host-adapter',
+  'kept-copies',
+  'new-year-offer',
   'read-only-view',
+  'relation-commands',
   'relations',
   'revision-head',
   'save-scheduler',
@@ -34,12 +39,49 @@ const STORE_MODULES = [
   'year-document',
   'year-files',
   'year-output',
+  'year-reading',
   'year-set-aside',
   'year-sync',
   'sync-conflicts',
   'sync-clock',
   'year-gone',
   'year-versions',
+];
+
+// The sync: the year kept in step with other computers. With the save
+// scheduler, the only modules that write the year file.
+const SYNC_MODULES = ['revision-head', 'sync-clock', 'sync-conflicts', 'year-gone', 'year-sync'];
+
+// The store's inside: the document itself, its one gateway, and the
+// commands' own modules. The page reaches them only through store.js.
+const STORE_INSIDE = [
+  'change-gateway',
+  'derived-amounts',
+  'document-cells',
+  'read-only-view',
+  'relation-commands',
+  'relations',
+  'year-document',
+];
+
+// The pure model: no page, no host.
+const PURE_MODEL = [
+  'amounts',
+  'chart-model',
+  'chart-scale',
+  'chart-text',
+  'clipboard-lines',
+  'dates',
+  'export-model',
+  'grid-keys',
+  'next-year',
+  'records',
+  'sums',
+  'year-format',
+  'year-merge',
+  'year-revision',
+  'year-search',
+  'year-text',
 ];
 
 // Every module named in an import of `name`, static or dynamic.
@@ -95,12 +137,22 @@ describe('module layers', () => {
       ],
     ],
     ['change-gateway', ['derived-amounts', 'save-scheduler', 'undo-history', 'year-document']],
+    ['year-reading', ['host-adapter', 'year-format', 'year-text']],
+    [
+      'kept-copies',
+      ['change-gateway', 'host-adapter', 'status-hub', 'year-document', 'year-reading'],
+    ],
+    [
+      'new-year-offer',
+      ['change-gateway', 'host-adapter', 'next-year', 'year-document', 'year-reading'],
+    ],
     [
       'year-files',
       [
         'change-gateway',
         'host-adapter',
-        'next-year',
+        'kept-copies',
+        'new-year-offer',
         'records',
         'revision-head',
         'save-scheduler',
@@ -110,6 +162,7 @@ describe('module layers', () => {
         'year-document',
         'year-format',
         'year-gone',
+        'year-reading',
         'year-set-aside',
         'year-text',
       ],
@@ -129,6 +182,7 @@ describe('module layers', () => {
         'sync-conflicts',
         'sync-clock',
         'year-gone',
+        'year-reading',
         'year-text',
       ].sort(),
     ],
@@ -146,8 +200,30 @@ describe('module layers', () => {
       ],
     ],
     ['sync-clock', ['status-hub']],
-    ['year-versions', ['host-adapter', 'save-scheduler', 'sums', 'undo-history', 'year-files']],
+    [
+      'year-versions',
+      [
+        'host-adapter',
+        'kept-copies',
+        'save-scheduler',
+        'sums',
+        'undo-history',
+        'year-files',
+        'year-reading',
+      ],
+    ],
     ['year-output', ['change-gateway', 'export-model', 'host-adapter', 'year-document']],
+    [
+      'relation-commands',
+      [
+        'change-gateway',
+        'derived-amounts',
+        'document-cells',
+        'records',
+        'year-document',
+        'year-format',
+      ],
+    ],
     [
       'store',
       [
@@ -172,21 +248,55 @@ describe('module layers', () => {
       'year-charts',
       ['category-charts', 'chart-readout', 'chart-text', 'dom', 'month-charts', 'year-format'],
     ],
-    ['overview-charts', ['chart-model', 'store', 'year-charts']],
+    ['overview-charts', ['chart-model', 'host-adapter', 'store', 'year-charts', 'year-reading']],
     ['printed-charts', ['dom']],
+    ['selection-marks', ['drawn-fields', 'store']],
+    ['deferred-rows', ['selection-marks']],
+    ['sheet-rows', ['amounts', 'dates', 'deferred-rows', 'dom', 'records', 'store', 'year-format']],
     [
-      'renderer',
+      'month-sheet',
       [
         'amounts',
         'date-picker',
-        'dates',
+        'deferred-rows',
         'dom',
-        'drawn-fields',
-        'overview-charts',
         'records',
+        'sheet-rows',
         'store',
         'summary-bar',
         'sums',
+        'year-format',
+      ],
+    ],
+    ['savings-sheet', ['records', 'sheet-rows', 'summary-bar', 'sums', 'year-format']],
+    [
+      'overview-sheet',
+      ['amounts', 'dom', 'overview-charts', 'store', 'summary-bar', 'sums', 'year-format'],
+    ],
+    [
+      'commit-display',
+      [
+        'amounts',
+        'date-picker',
+        'records',
+        'sheet-rows',
+        'store',
+        'summary-bar',
+        'sums',
+        'view-state',
+        'year-format',
+      ],
+    ],
+    [
+      'renderer',
+      [
+        'deferred-rows',
+        'month-sheet',
+        'overview-sheet',
+        'savings-sheet',
+        'selection-marks',
+        'sheet-rows',
+        'store',
         'view-state',
         'year-format',
       ],
@@ -197,25 +307,48 @@ describe('module layers', () => {
     ['printout', ['dom', 'print-pages', 'print-tables', 'year-format']],
     [
       'print-export',
-      ['dom', 'keymap', 'overview-charts', 'printed-charts', 'printout', 'store', 'view-state'],
+      [
+        'dom',
+        'host-adapter',
+        'keymap',
+        'overview-charts',
+        'printed-charts',
+        'printout',
+        'store',
+        'view-state',
+        'year-output',
+      ],
     ],
     ['dialogs', ['keymap']],
-    ['year-folder', ['dom', 'store']],
-    ['computer-name-setting', ['dom', 'store']],
+    ['year-folder', ['dom', 'host-adapter', 'store']],
+    ['computer-name-setting', ['dom', 'revision-head']],
+    ['data-folder-setting', ['dom', 'host-adapter', 'store']],
     [
       'settings',
-      ['amounts', 'computer-name-setting', 'dialogs', 'dom', 'records', 'store', 'year-folder'],
+      [
+        'amounts',
+        'computer-name-setting',
+        'data-folder-setting',
+        'dialogs',
+        'dom',
+        'records',
+        'store',
+        'year-folder',
+      ],
     ],
     ['new-year', ['amounts', 'dialogs', 'dom', 'store']],
-    ['conflict-panel', ['amounts', 'dialogs', 'dom', 'records', 'store', 'year-format']],
+    [
+      'conflict-panel',
+      ['amounts', 'dialogs', 'dom', 'records', 'store', 'year-format', 'year-sync'],
+    ],
     [
       'search',
       [
         'amounts',
+        'deferred-rows',
         'dom',
         'drawn-fields',
         'keymap',
-        'renderer',
         'store',
         'view-state',
         'year-search',
@@ -223,17 +356,52 @@ describe('module layers', () => {
     ],
     ['rain', []],
     ['description-tooltips', []],
-    ['status-line', ['store']],
-    ['page-recovery', ['store']],
+    ['status-line', ['host-adapter', 'status-hub', 'store']],
+    ['page-recovery', ['save-scheduler', 'store', 'year-files']],
     ['first-start', ['dialogs', 'settings']],
     ['keymap', []],
     ['engine-undo', []],
     ['redraw', ['renderer', 'store', 'view-state']],
-    ['sheet-edits', ['amounts', 'redraw', 'renderer', 'store', 'view-state']],
-    ['toolbar', ['keymap', 'redraw', 'renderer', 'store', 'view-state', 'year-format']],
+    [
+      'sheet-edits',
+      [
+        'amounts',
+        'commit-display',
+        'month-sheet',
+        'redraw',
+        'renderer',
+        'sheet-rows',
+        'store',
+        'view-state',
+      ],
+    ],
+    [
+      'toolbar',
+      [
+        'host-adapter',
+        'keymap',
+        'redraw',
+        'renderer',
+        'sheet-rows',
+        'store',
+        'view-state',
+        'year-format',
+      ],
+    ],
     [
       'sheet-input',
-      ['drawn-fields', 'grid-keys', 'renderer', 'sheet-edits', 'store', 'toolbar', 'view-state'],
+      [
+        'commit-display',
+        'drawn-fields',
+        'grid-keys',
+        'renderer',
+        'sheet-edits',
+        'sheet-rows',
+        'store',
+        'toolbar',
+        'view-state',
+        'year-format',
+      ],
     ],
     ['clipboard', ['clipboard-lines', 'redraw', 'store']],
     ['typing-watch', ['date-picker']],
@@ -242,17 +410,20 @@ describe('module layers', () => {
       [
         'clipboard',
         'conflict-panel',
+        'data-folder-setting',
         'dates',
         'description-tooltips',
         'dom',
         'drawn-fields',
         'engine-undo',
         'first-start',
+        'host-adapter',
         'new-year',
         'page-recovery',
         'print-export',
         'rain',
         'redraw',
+        'revision-head',
         'search',
         'settings',
         'sheet-edits',
@@ -262,7 +433,10 @@ describe('module layers', () => {
         'tab-keys',
         'toolbar',
         'typing-watch',
+        'undo-history',
         'view-state',
+        'year-format',
+        'year-sync',
       ],
     ],
   ];
@@ -273,12 +447,57 @@ describe('module layers', () => {
     });
   }
 
-  test('every store module has its place in the layers', () => {
+  test('every module has its place in the layers', () => {
     const placed = new Set(layers.map(([name]) => name));
     assert.deepEqual(
-      STORE_MODULES.filter((name) => !placed.has(name)),
+      MODULES.filter((name) => !placed.has(name)),
       [],
     );
+  });
+
+  // The floors hold whatever each row of the table allows.
+  test("the store's modules import only the model and each other", () => {
+    const below = new Set([...PURE_MODEL, ...STORE_MODULES]);
+    const beyond = STORE_MODULES.flatMap((name) =>
+      importsOf(name)
+        .filter((imported) => !below.has(imported))
+        .map((imported) => `${name}: ${imported}`),
+    );
+    assert.deepEqual(beyond, []);
+  });
+
+  test("the page reaches the store's inside only through store.js", () => {
+    const reaching = MODULES.filter((name) => !STORE_MODULES.includes(name)).flatMap((name) =>
+      importsOf(name)
+        .filter((imported) => STORE_INSIDE.includes(imported))
+        .map((imported) => `${name}: ${imported}`),
+    );
+    assert.deepEqual(reaching, []);
+  });
+
+  test('no module imports itself, however far round', () => {
+    const cycles = [];
+    const done = new Set();
+    const visit = (name, path) => {
+      if (path.includes(name)) {
+        cycles.push([...path.slice(path.indexOf(name)), name].join(' → '));
+        return;
+      }
+      if (done.has(name)) return;
+      for (const imported of importsOf(name)) visit(imported, [...path, name]);
+      done.add(name);
+    };
+    for (const name of MODULES) visit(name, []);
+    assert.deepEqual(cycles, []);
+  });
+
+  test('the model imports nothing but the model', () => {
+    const beyond = PURE_MODEL.flatMap((name) =>
+      importsOf(name)
+        .filter((imported) => !PURE_MODEL.includes(imported))
+        .map((imported) => `${name}: ${imported}`),
+    );
+    assert.deepEqual(beyond, []);
   });
 });
 
@@ -318,6 +537,11 @@ describe('what only the store may reach', () => {
     ['year-document', 'liveDocument', STORE_MODULES],
     // Only the benchmarks turn the views off.
     ['year-document', 'handOutReadOnlyViews', []],
+    // The year file is written by the save scheduler, the sync, and, as
+    // it is left for another year, the year's loading.
+    ['save-scheduler', 'saveData', SYNC_MODULES],
+    ['save-scheduler', 'writeNow', ['year-files', 'year-sync']],
+    ['save-scheduler', 'writeOverChanged', ['year-gone']],
   ];
   for (const [from, name, allowed] of guarded) {
     test(`${from}'s ${name} is taken only by ${allowed.join(', ') || 'no module'}`, () => {
@@ -342,6 +566,43 @@ describe('what only the store may reach', () => {
       }
     }
     assert.deepEqual(handing, []);
+  });
+
+  test('no module but the save scheduler and the sync names the write of a year file', () => {
+    const naming = MODULES.filter(
+      (module) => module !== 'save-scheduler' && !SYNC_MODULES.includes(module),
+    ).filter((module) => source(module).includes('save_data'));
+    assert.deepEqual(naming, []);
+  });
+
+  test('the store hands the page no write of its own', () => {
+    for (const name of ['saveData', 'writeNow', 'writeOverChanged', 'change', 'liveDocument']) {
+      assert.equal(name in store, false, name);
+    }
+  });
+
+  // Names store.js still hands settings.js, which takes them from there
+  // alone: every other module imports them from the module that holds them.
+  const SETTINGS_ONLY = [
+    'backupStatus',
+    'errorText',
+    'invokeHost',
+    'listenToHost',
+    'onStatus',
+    'pickFolder',
+    'recreateBackupFolder',
+    'reportBackup',
+    'restoreYearVersion',
+    'yearVersions',
+  ];
+  test('what store.js hands settings.js is taken from there by settings.js alone', () => {
+    const takers = MODULES.filter((module) => module !== 'settings').flatMap((module) => {
+      const names = namesTakenFrom(module, 'store');
+      return SETTINGS_ONLY.filter((name) => names.has(name) || names.has('*')).map(
+        (name) => `${module}: ${name}`,
+      );
+    });
+    assert.deepEqual(takers, []);
   });
 
   test('no module offers to schedule a save', () => {

@@ -2,12 +2,12 @@
 // previous year's KVAR PÅ SPAR, and the store's offer and start commands.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { nextYear, store } from './ui-modules.mjs';
+import { nextYear, saveScheduler, store, undoHistory, yearFormat } from './ui-modules.mjs';
 import { installFakeHost, UNREADABLE, withoutRevision, yearFile } from './fake-host.mjs';
 import { useFakeEnvironment } from './store-setup.mjs';
 
 const { nextYearFrom, savingsLeft, openingBalanceText } = nextYear;
-const { MONTHS, MAX_ROWS, createDefaultData } = store;
+const { MONTHS, MAX_ROWS, createDefaultData } = yearFormat;
 
 useFakeEnvironment();
 
@@ -194,7 +194,7 @@ async function showYear(year, files) {
     Object.fromEntries(Object.entries(files).map(([y, d]) => [yearFile(y), d])),
   );
   await store.loadData(year);
-  store.clearUndoHistory();
+  undoHistory.clearUndoHistory();
   host.calls.length = 0;
   return host;
 }
@@ -234,7 +234,7 @@ describe('newYearOffer', () => {
 
   test('nothing is offered once the year has been written', async () => {
     await showYear(2027, { 2026: stored(previousYear()) });
-    await store.saveData();
+    await saveScheduler.saveData();
     assert.equal(await store.newYearOffer(), null);
   });
 });
@@ -301,7 +301,7 @@ describe('startNewYear', () => {
     host.failures.set('save_data', 'Disken är full');
     assert.equal(await store.startNewYear({ fromPrevious: true }), false);
     assert.equal(store.getData().categories.length, 7);
-    assert.equal(store.hasUnsavedChanges(), true);
+    assert.equal(saveScheduler.hasUnsavedChanges(), true);
     host.failures.delete('save_data');
     assert.equal(await store.flushPendingSave(), null);
     assert.equal(JSON.parse(host.files.get(yearFile(2027))).categories.length, 7);

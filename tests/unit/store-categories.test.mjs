@@ -1,10 +1,10 @@
 // Adding, renaming and removing categories, and the selection of rows.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { store } from './ui-modules.mjs';
+import { store, yearFormat } from './ui-modules.mjs';
 import { useFakeEnvironment, openYear, storedText, documentText } from './store-setup.mjs';
 
-const { MONTHS, MAX_ROWS, DEFAULT_CATEGORIES } = store;
+const { MONTHS, MAX_ROWS, DEFAULT_CATEGORIES } = yearFormat;
 
 useFakeEnvironment();
 

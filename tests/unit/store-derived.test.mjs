@@ -2,7 +2,7 @@
 // an undo step.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { store } from './ui-modules.mjs';
+import { store, yearFormat } from './ui-modules.mjs';
 import { settle } from './fake-host.mjs';
 import {
   env,
@@ -14,7 +14,7 @@ import {
   arrangeCell,
 } from './store-setup.mjs';
 
-const { MONTHS } = store;
+const { MONTHS } = yearFormat;
 
 useFakeEnvironment();
 

@@ -2,17 +2,17 @@
 // normalisation, the text written, and what happens when a year cannot load.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { store, yearFormat } from './ui-modules.mjs';
+import { saveScheduler, statusHub, store, yearFormat } from './ui-modules.mjs';
 import { UNREADABLE, NOT_UTF8, yearFile, settle, installFakeHost } from './fake-host.mjs';
 import { env, useFakeEnvironment, fixture, openYear, storedText } from './store-setup.mjs';
 
-const { MONTHS, MAX_ROWS, DEFAULT_CATEGORIES, OLD_CATS, SPAR_COLUMNS } = store;
+const { MONTHS, MAX_ROWS, DEFAULT_CATEGORIES, OLD_CATS, SPAR_COLUMNS } = yearFormat;
 const { entryHasData } = yearFormat;
 
 useFakeEnvironment();
 
 async function saveAndRead(host, year) {
-  await store.saveData();
+  await saveScheduler.saveData();
   return host.files.get(yearFile(year));
 }
 
@@ -60,7 +60,7 @@ describe('default document', () => {
   });
 
   test('no two rows share an entry and the default categories are never aliased', () => {
-    const data = store.createDefaultData(2030);
+    const data = yearFormat.createDefaultData(2030);
     const all = new Set();
     for (const month of MONTHS)
       for (const rows of Object.values(data.months[month])) rows.forEach((e) => all.add(e));
@@ -68,7 +68,7 @@ describe('default document', () => {
     assert.equal(all.size, 12 * 6 * MAX_ROWS + 4 * MAX_ROWS);
     data.categories[0].name = 'Lön';
     assert.equal(DEFAULT_CATEGORIES[0].name, 'Inkomst');
-    assert.notEqual(store.createDefaultData(2030).categories[0], data.categories[0]);
+    assert.notEqual(yearFormat.createDefaultData(2030).categories[0], data.categories[0]);
   });
 
   // The host's answer for a year without a file; any other text is a file.
@@ -351,7 +351,7 @@ describe('the text written', () => {
     const host = await openYear(2027, storedText(2024));
     host.files.set(yearFile(2024), 'the 2024 file');
     assert.equal(store.getData().year, 2027);
-    await store.saveData();
+    await saveScheduler.saveData();
     assert.deepEqual(
       host.callsOf('save_data').map((c) => c.args.year),
       [2027],
@@ -452,7 +452,7 @@ describe('a year whose stored text cannot be loaded', () => {
     host.holding = true; // hold the set-aside's answer
     await settle();
     assert.deepEqual(host.commandNames(), ['load_data', 'set_aside_year_file']);
-    const saving = store.saveData();
+    const saving = saveScheduler.saveData();
     await settle();
     assert.deepEqual(host.commandNames(), ['load_data', 'set_aside_year_file'], 'save waits');
     host.release();
@@ -469,13 +469,13 @@ describe('a year whose stored text cannot be loaded', () => {
     await store.loadData(2203);
     assert.ok(env.output.lines.error[0].startsWith('Kunde inte ladda data:'));
     assert.ok(env.output.lines.error[0].includes('Read-only file system (os error 30)'));
-    await store.saveData();
+    await saveScheduler.saveData();
     assert.equal(host.files.get(yearFile(2203)), 'garbage');
     assert.deepEqual(host.callsOf('save_data'), []);
     assert.ok(env.output.lines.error[1].startsWith('Kunde inte spara:'), env.output.lines.error[1]);
 
     host.failures.delete('set_aside_year_file');
-    await store.saveData();
+    await saveScheduler.saveData();
     assert.deepEqual(host.fileCommandNames().slice(-2), ['set_aside_year_file', 'save_data']);
     assert.equal(JSON.parse(host.files.get(yearFile(2203))).year, 2203);
     assert.ok([...host.files.values()].includes('garbage'));
@@ -488,7 +488,7 @@ describe('a year whose stored text cannot be loaded', () => {
     await store.loadData(2204);
     host.files.set(yearFile(2204), storedText(2204));
     await store.loadData(2204);
-    await store.saveData();
+    await saveScheduler.saveData();
     assert.equal(host.callsOf('save_data').length, 1);
   });
 
@@ -500,7 +500,7 @@ describe('a year whose stored text cannot be loaded', () => {
     const host = installFakeHost({ [yearFile(2206)]: good.slice(0, 100) });
     host.backup.set(yearFile(2206), good);
     const reports = [];
-    const stop = store.onStatus((report) => reports.push(report));
+    const stop = statusHub.onStatus((report) => reports.push(report));
     try {
       await store.loadData(2206);
       const [said] = reports.filter((report) => report.topic === 'year-2206');
@@ -541,7 +541,7 @@ describe('a year whose stored text cannot be loaded', () => {
   test('a damaged year file without a backup offers nothing to restore', async () => {
     const host = installFakeHost({ [yearFile(2207)]: '\ufeff{}' });
     const reports = [];
-    const stop = store.onStatus((report) => reports.push(report));
+    const stop = statusHub.onStatus((report) => reports.push(report));
     try {
       await store.loadData(2207);
       const said = reports.find((report) => report.topic === 'year-2207');

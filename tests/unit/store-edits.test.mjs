@@ -3,7 +3,7 @@
 // one gateway to the host. Each says what it took: an undo step, a save.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { store } from './ui-modules.mjs';
+import { dates, hostAdapter, store, undoHistory, yearFormat } from './ui-modules.mjs';
 import { settle } from './fake-host.mjs';
 import {
   env,
@@ -15,7 +15,7 @@ import {
   arrangeCell,
 } from './store-setup.mjs';
 
-const { MONTHS } = store;
+const { MONTHS } = yearFormat;
 
 useFakeEnvironment();
 
@@ -33,7 +33,7 @@ describe('setCellField', () => {
   const month = (catId, row) => ({ catId, row, month: 'mar' });
   const savings = (column, row) => ({ catId: `spar_${column}`, row });
   const rowOf = (ref) => store.getEntry(ref.catId, ref.row, ref.month);
-  const today = () => store.todayStr();
+  const today = () => dates.todayStr();
 
   // [what, cell, row before, field, value, row after, {dated, filled}]; the
   // date after is a function where it is today's.
@@ -353,7 +353,7 @@ describe('prepareSheet', () => {
     test(`savings sums written again before drawing ${view}`, async () => {
       const host = await openYear(2026);
       store.addSparSum('inkomst', 6, 'staende', 0);
-      store.clearUndoHistory();
+      undoHistory.clearUndoHistory();
       env.timers.advance(2000);
       await settle();
       const saves = host.callsOf('save_data').length;
@@ -383,10 +383,10 @@ describe('the host adapter', () => {
       },
       onBeforeClose: (fn) => calls.push(['onBeforeClose', typeof fn]),
     };
-    assert.equal(await store.pickFolder('Välj backup-plats'), '/media/backup');
-    assert.equal(typeof (await store.listenToHost('open-help', () => {})), 'function');
+    assert.equal(await hostAdapter.pickFolder('Välj backup-plats'), '/media/backup');
+    assert.equal(typeof (await hostAdapter.listenToHost('open-help', () => {})), 'function');
     assert.equal(
-      store.beforeHostCloses(async () => true),
+      hostAdapter.beforeHostCloses(async () => true),
       true,
     );
     assert.deepEqual(calls, [
@@ -398,14 +398,14 @@ describe('the host adapter', () => {
 
   test('without a bridge the dialog fails and nothing is listened to', async () => {
     delete globalThis.host;
-    await assert.rejects(store.pickFolder('x'), /ingen förbindelse/);
-    await assert.rejects(store.invokeHost('load_data', { year: 2026 }), /ingen förbindelse/);
+    await assert.rejects(hostAdapter.pickFolder('x'), /ingen förbindelse/);
+    await assert.rejects(hostAdapter.invokeHost('load_data', { year: 2026 }), /ingen förbindelse/);
     assert.equal(
-      store.listenToHost('open-help', () => {}),
+      hostAdapter.listenToHost('open-help', () => {}),
       null,
     );
     assert.equal(
-      store.beforeHostCloses(async () => true),
+      hostAdapter.beforeHostCloses(async () => true),
       false,
     );
   });

@@ -3,7 +3,7 @@
 // listeners what changed; undo and redo go through it without a step.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { store } from './ui-modules.mjs';
+import { store, yearOutput } from './ui-modules.mjs';
 import { settle } from './fake-host.mjs';
 import { env, useFakeEnvironment, openYear, storedText, documentText } from './store-setup.mjs';
 
@@ -149,7 +149,7 @@ describe('a command through the gateway', () => {
     ],
     [
       'the export brings the sums up to date, without a step or a save',
-      () => store.exportModel(),
+      () => yearOutput.exportModel(),
       [{ command: 'exportModel', replaced: false, derived: ['sparSums'], save: 'none' }],
       0,
     ],

@@ -1,7 +1,7 @@
 // Saving, undo and redo, completed months and cell lookup.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { store } from './ui-modules.mjs';
+import { dates, saveScheduler, statusHub, store, undoHistory } from './ui-modules.mjs';
 import { settle, withoutRevision, yearFile } from './fake-host.mjs';
 import {
   env,
@@ -13,7 +13,7 @@ import {
   liveDocument,
 } from './store-setup.mjs';
 
-const { MAX_UNDO } = store;
+const { MAX_UNDO } = undoHistory;
 
 useFakeEnvironment();
 
@@ -51,7 +51,7 @@ describe('saving', () => {
   test('a failed save is reported, stays pending and is retried with growing pauses', async () => {
     const host = await openYear(2026);
     const reports = [];
-    const stop = store.onStatus((report) => reports.push(report));
+    const stop = statusHub.onStatus((report) => reports.push(report));
     try {
       host.failures.set('save_data', 'No space left on device (os error 28)');
       setJanuaryIncome(42);
@@ -62,7 +62,7 @@ describe('saving', () => {
         'Kunde inte spara: No space left on device (os error 28)',
       ]);
       assert.equal(documentText(), before);
-      assert.equal(store.unsavedReason(), 'No space left on device (os error 28)');
+      assert.equal(saveScheduler.unsavedReason(), 'No space left on device (os error 28)');
       assert.equal(reports.at(-1).topic, 'save');
       assert.equal(reports.at(-1).level, 'error');
       assert.ok(reports.at(-1).text.includes('No space left on device'), reports.at(-1).text);
@@ -85,7 +85,7 @@ describe('saving', () => {
       env.timers.advance(10000);
       await settle();
       assert.equal(JSON.parse(host.files.get(yearFile(2026))).months.jan.inkomst[0].amount, 42);
-      assert.equal(store.unsavedReason(), null);
+      assert.equal(saveScheduler.unsavedReason(), null);
       assert.deepEqual(reports.at(-1), { topic: 'save', level: 'clear' });
       const calls = host.callsOf('save_data').length;
       env.timers.advance(60000);
@@ -150,7 +150,7 @@ describe('saving', () => {
       test(`${label}: written at once, not at the next retry`, async () => {
         const host = await openYear(2026);
         const reports = [];
-        const stop = store.onStatus((report) => reports.push(report));
+        const stop = statusHub.onStatus((report) => reports.push(report));
         try {
           fail(host);
           setJanuaryIncome(8);
@@ -162,7 +162,7 @@ describe('saving', () => {
           assert.equal(host.callsOf('save_data').length, expected.saves);
           assert.equal(JSON.parse(host.files.get(yearFile(2026))).months.jan.inkomst[0].amount, 8);
           assert.deepEqual(reports.at(-1), { topic: expected.topic, level: 'clear' });
-          assert.equal(store.unsavedReason(), null);
+          assert.equal(saveScheduler.unsavedReason(), null);
           env.timers.advance(60000);
           await settle();
           assert.equal(host.callsOf('save_data').length, expected.saves, 'no retry after');
@@ -229,7 +229,7 @@ describe('saving', () => {
   test('the backup copy is reported when it fails and cleared when it is written again', async () => {
     const host = await openYear(2026);
     const reports = [];
-    const stop = store.onStatus((report) => reports.push(report));
+    const stop = statusHub.onStatus((report) => reports.push(report));
     try {
       host.backupAnswer = () => ({ backup: 'failed', reason: 'mappen /media/usb finns inte' });
       setJanuaryIncome(3);
@@ -258,7 +258,7 @@ describe('saving', () => {
     async function failingBackup() {
       const host = await openYear(2026);
       const reports = [];
-      const stop = store.onStatus((report) => reports.push(report));
+      const stop = statusHub.onStatus((report) => reports.push(report));
       host.backupAnswer = () => gone;
       setJanuaryIncome(3);
       await store.flushPendingSave();
@@ -362,9 +362,9 @@ describe('saving', () => {
     const host = await openYear(2026);
     host.holding = true;
     setJanuaryIncome(1);
-    const first = store.saveData();
+    const first = saveScheduler.saveData();
     setJanuaryIncome(2);
-    const second = store.saveData();
+    const second = saveScheduler.saveData();
     host.release();
     await Promise.all([first, second]);
     assert.equal(JSON.parse(host.files.get(yearFile(2026))).months.jan.inkomst[0].amount, 2);
@@ -495,7 +495,7 @@ describe('undo and redo', () => {
     store.undo();
     await store.loadData(2026);
     assert.equal(store.undo(), true, 'a load does not clear the history');
-    store.clearUndoHistory();
+    undoHistory.clearUndoHistory();
     assert.equal(store.undo(), false);
     assert.equal(store.redo(), false);
   });
@@ -563,13 +563,13 @@ describe('getEntry and todayStr', () => {
   });
 
   test('todayStr writes the local date as YYYY-MM-DD', () => {
-    assert.equal(store.todayStr(new Date(2026, 2, 5, 23, 59)), '2026-03-05');
-    assert.equal(store.todayStr(new Date(2027, 11, 31, 0, 0)), '2027-12-31');
+    assert.equal(dates.todayStr(new Date(2026, 2, 5, 23, 59)), '2026-03-05');
+    assert.equal(dates.todayStr(new Date(2027, 11, 31, 0, 0)), '2027-12-31');
     const now = new Date();
     const expected = [now.getFullYear(), now.getMonth() + 1, now.getDate()]
       .map((n, i) => String(n).padStart(i === 0 ? 4 : 2, '0'))
       .join('-');
-    assert.equal(store.todayStr(), expected);
+    assert.equal(dates.todayStr(), expected);
   });
 });
 

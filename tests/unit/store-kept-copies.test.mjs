@@ -3,7 +3,7 @@
 // year, and listed among the year's versions.
 import { test, describe, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { store } from './ui-modules.mjs';
+import { statusHub, store, undoHistory, yearVersions } from './ui-modules.mjs';
 import { SET_ASIDE_TIME, installFakeHost, settle, yearFile } from './fake-host.mjs';
 import { env, useFakeEnvironment, storedText } from './store-setup.mjs';
 
@@ -20,7 +20,7 @@ let reports = [];
 let stopReports = () => {};
 beforeEach(() => {
   reports = [];
-  stopReports = store.onStatus((report) => reports.push(report));
+  stopReports = statusHub.onStatus((report) => reports.push(report));
 });
 afterEach(() => stopReports());
 
@@ -36,7 +36,7 @@ async function damagedEarlier(year) {
   await store.loadData(year);
   store.setCellField({ catId: 'inkomst', row: 0, month: 'feb' }, 'amount', 7);
   assert.equal(await store.flushPendingSave(), null);
-  store.clearUndoHistory();
+  undoHistory.clearUndoHistory();
   host.calls.length = 0;
   reports.length = 0;
   return host;
@@ -188,7 +188,7 @@ describe('kept copies among the versions', () => {
     const host = await damagedEarlier(2320);
     const text = withIncome(2320, 5);
     host.history.set('future', { year: 2320, text, time: 4102444800, future: true });
-    const versions = await store.yearVersions(2320);
+    const versions = await yearVersions.yearVersions(2320);
     assert.deepEqual(
       versions.map(({ kept, future, time, totals }) => [kept, future, time, totals?.yearIn]),
       [
@@ -200,8 +200,8 @@ describe('kept copies among the versions', () => {
 
   test('restoring a kept copy from the list is the choice its offer waits for', async () => {
     const host = await damagedEarlier(2321);
-    const [kept] = await store.yearVersions(2321);
-    await store.restoreYearVersion(2321, kept.name);
+    const [kept] = await yearVersions.yearVersions(2321);
+    await yearVersions.restoreYearVersion(2321, kept.name);
     await settle();
     assert.equal(store.getData().months.jan.inkomst[0].amount, 31000);
     assert.equal(host.callsOf('settle_kept_copies').length, 1);

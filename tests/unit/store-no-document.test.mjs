@@ -3,7 +3,7 @@
 // of its own, so the store really has never loaded.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { store } from './ui-modules.mjs';
+import { saveScheduler, store } from './ui-modules.mjs';
 import { installFakeHost, settle } from './fake-host.mjs';
 import { env, useFakeEnvironment } from './store-setup.mjs';
 
@@ -49,7 +49,7 @@ test('without a document nothing changes and nothing reaches the host', async ()
   store.beginCellEdit();
   assert.equal(store.undo(), false);
   assert.equal(store.redo(), false);
-  await store.saveData();
+  await saveScheduler.saveData();
   await store.flushPendingSave();
   env.timers.advance(1000);
   await settle();

@@ -3,7 +3,7 @@
 // lands, and offered back to a page loaded again after its process ended.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { store } from './ui-modules.mjs';
+import { saveScheduler, store, yearFiles } from './ui-modules.mjs';
 import { settle, withoutRevision, yearFile } from './fake-host.mjs';
 import { env, openYear, storedText, useFakeEnvironment } from './store-setup.mjs';
 
@@ -63,7 +63,7 @@ describe('handing the change to the host', () => {
       store.setCellField(cellOf(0), 'amount', 10);
       await after(100);
       host.holding = true;
-      const saved = store.saveData();
+      const saved = saveScheduler.saveData();
       meanwhile(host);
       host.release();
       await saved;
@@ -78,19 +78,19 @@ describe('a page loaded again after its process ended', () => {
   test('takes the held change once; it is missing only when its year holds other text', async () => {
     const host = await openYear(2026, storedText(2026));
     host.pendingChange = { year: 2026, data: storedText(2026) };
-    const held = await store.takeHeldChange();
+    const held = await saveScheduler.takeHeldChange();
     assert.deepEqual(held, { year: 2026, data: storedText(2026) });
-    assert.equal(await store.takeHeldChange(), null);
-    assert.equal(await store.heldChangeIsMissing(held), false);
+    assert.equal(await saveScheduler.takeHeldChange(), null);
+    assert.equal(await saveScheduler.heldChangeIsMissing(held), false);
     const other = storedText(2026, (d) => (d.months.jan.inkomst[0].amount = 4711));
-    assert.equal(await store.heldChangeIsMissing({ year: 2026, data: other }), true);
+    assert.equal(await saveScheduler.heldChangeIsMissing({ year: 2026, data: other }), true);
   });
 
   test('the held change comes back as one undo step and is written at once', async () => {
     const host = await openYear(2026, storedText(2026));
     const data = storedText(2026, (d) => (d.months.jan.inkomst[0].amount = 4711));
-    assert.equal(await store.restoreHeldChange({ year: 2027, data }), false);
-    assert.equal(await store.restoreHeldChange({ year: 2026, data }), true);
+    assert.equal(await yearFiles.restoreHeldChange({ year: 2027, data }), false);
+    assert.equal(await yearFiles.restoreHeldChange({ year: 2026, data }), true);
     assert.equal(store.getEntry('inkomst', 0, 'jan').amount, 4711);
     assert.equal(JSON.parse(host.files.get(yearFile(2026))).months.jan.inkomst[0].amount, 4711);
     store.undo();

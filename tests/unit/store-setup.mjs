@@ -2,7 +2,7 @@
 // captured console per test, and a way to open a year from stored text.
 import { beforeEach, afterEach } from 'node:test';
 import { readFileSync } from 'node:fs';
-import { store } from './ui-modules.mjs';
+import { store, undoHistory, yearFormat, yearSync } from './ui-modules.mjs';
 import { installFakeHost, captureConsole, yearFile } from './fake-host.mjs';
 import { installFakeTimers } from './fake-timers.mjs';
 
@@ -35,10 +35,10 @@ export async function openYear(year, storedText) {
   const files = storedText === undefined ? {} : { [yearFile(year)]: storedText };
   const host = installFakeHost(files);
   await store.loadData(year);
-  store.clearUndoHistory();
+  undoHistory.clearUndoHistory();
   store.clearSelection();
   // Conflicts stay listed until seen: a test starts with none.
-  store.conflictsSeen();
+  yearSync.conflictsSeen();
   host.calls.length = 0;
   return host;
 }
@@ -46,7 +46,7 @@ export async function openYear(year, storedText) {
 // A stored document of the current layout, changed by `edit` before it is
 // written as text.
 export function storedText(year, edit = () => {}) {
-  const data = store.createDefaultData(year);
+  const data = yearFormat.createDefaultData(year);
   edit(data);
   return JSON.stringify(data);
 }

@@ -2,7 +2,7 @@
 // totals, and one put back in place of the year file.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { store } from './ui-modules.mjs';
+import { store, yearVersions } from './ui-modules.mjs';
 import { yearFile } from './fake-host.mjs';
 import { useFakeEnvironment, openYear, storedText } from './store-setup.mjs';
 
@@ -38,7 +38,7 @@ describe('year versions', () => {
   test('each version comes with its year totals; an unreadable one with none', async () => {
     const host = await openYear(2026, withIncome(2026, 5));
     withHistory(host, { new: withIncome(2026, 900), old: withIncome(2026, 300), bad: '{"ca' });
-    const versions = await store.yearVersions(2026);
+    const versions = await yearVersions.yearVersions(2026);
     assert.deepEqual(
       versions.map((v) => [v.name, v.totals]),
       [
@@ -65,7 +65,7 @@ describe('year versions', () => {
       if (command === 'load_year_version') return withIncome(2026, 1);
       return answer(command, args);
     };
-    const versions = await store.yearVersions(2026);
+    const versions = await yearVersions.yearVersions(2026);
     assert.deepEqual(
       versions.map((v) => [v.name, v.computer]),
       listed.map(({ name, shown }) => [name, shown]),
@@ -77,7 +77,7 @@ describe('year versions', () => {
     const versions = { old: withIncome(2026, 300) };
     withHistory(host, versions);
     store.setCellField({ catId: 'inkomst', row: 0, month: 'jan' }, 'amount', 77);
-    await store.restoreYearVersion(2026, 'old');
+    await yearVersions.restoreYearVersion(2026, 'old');
     const names = host.commandNames();
     assert.ok(names.indexOf('save_data') < names.indexOf('restore_year_version'), names.join());
     assert.equal(store.getData().months.mar.inkomst[0].amount, 300);
@@ -91,7 +91,7 @@ describe('year versions', () => {
     withHistory(host, { old: withIncome(2026, 300) });
     host.failures.set('save_data', 'Read-only file system (os error 30)');
     store.setCellField({ catId: 'inkomst', row: 0, month: 'jan' }, 'amount', 77);
-    await assert.rejects(store.restoreYearVersion(2026, 'old'), /Read-only file system/);
+    await assert.rejects(yearVersions.restoreYearVersion(2026, 'old'), /Read-only file system/);
     assert.deepEqual(host.callsOf('restore_year_version'), []);
     assert.equal(store.getData().months.jan.inkomst[0].amount, 77);
   });

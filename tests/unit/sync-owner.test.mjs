@@ -4,7 +4,7 @@
 // conflict.
 import { test, describe, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { store } from './ui-modules.mjs';
+import { saveScheduler, statusHub, store, yearSync } from './ui-modules.mjs';
 import { settle, yearFile } from './fake-host.mjs';
 import { env, useFakeEnvironment, openYear, storedText } from './store-setup.mjs';
 
@@ -38,7 +38,7 @@ const typing = {
 };
 
 const reports = [];
-store.onStatus((report) => reports.push(report));
+statusHub.onStatus((report) => reports.push(report));
 
 // A year's text as the app writes it: the revision last, with the hash of
 // the text before it.
@@ -86,7 +86,7 @@ async function openWritten() {
 function land(host, name, text) {
   host.files.set(name, text);
   host.arrivals.push({ name, year: 2026, conflict: name !== yearFile(2026) });
-  return store.takeYearArrivals();
+  return yearSync.takeYearArrivals();
 }
 
 async function settleAll() {
@@ -95,7 +95,7 @@ async function settleAll() {
 
 before(async () => {
   await openYear(2026, storedText(2026));
-  store.startYearSync({ typing });
+  yearSync.startYearSync({ typing });
 });
 
 describe('a field being typed in', () => {
@@ -167,7 +167,7 @@ describe('saves while a year is taken in', () => {
       [7, 8],
     );
     assert.equal(saved.months.feb.mat_tobak[0].amount, 250);
-    assert.equal(store.hasUnsavedChanges(), false);
+    assert.equal(saveScheduler.hasUnsavedChanges(), false);
   });
 
   test('a save over a file changed since it was read is refused, and the year taken in', async () => {
@@ -183,7 +183,7 @@ describe('saves while a year is taken in', () => {
     const saved = fileOf(host);
     assert.equal(saved.months.jan.inkomst[1].amount, 7);
     assert.equal(saved.months.feb.mat_tobak[0].amount, 250);
-    assert.equal(store.hasUnsavedChanges(), false);
+    assert.equal(saveScheduler.hasUnsavedChanges(), false);
     assert.deepEqual(
       reports.filter((r) => r.level === 'error'),
       [],
@@ -263,7 +263,7 @@ describe('a clock that runs ahead', () => {
     });
     await land(host, yearFile(2026), later);
     assert.equal(store.shownYearConflicts().length, 1, 'a reload does not empty the list');
-    store.conflictsSeen();
+    yearSync.conflictsSeen();
     assert.equal(store.shownYearConflicts().length, 0);
   });
 
@@ -280,6 +280,6 @@ describe('a clock that runs ahead', () => {
     env.timers.advance(10_000);
     await settleAll();
     assert.deepEqual(host.callsOf('save_data'), []);
-    assert.equal(store.hasUnsavedChanges(), false);
+    assert.equal(saveScheduler.hasUnsavedChanges(), false);
   });
 });

@@ -4,7 +4,7 @@
 // status line, and are written back as the file held them.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { amounts, store, sums, yearFormat, yearText } from './ui-modules.mjs';
+import { amounts, statusHub, store, sums, yearFormat, yearText } from './ui-modules.mjs';
 import { env, openYear, useFakeEnvironment } from './store-setup.mjs';
 import { yearFile } from './fake-host.mjs';
 
@@ -138,7 +138,7 @@ describe('a year file with uncounted amounts in the store', () => {
       .replace(/("mar":\{"inkomst":\[(?:\{[^}]*\},){2}\{"desc":"","amount":)0/, '$11e400');
     assert.match(stored, /1e400/);
     const reports = [];
-    const stop = store.onStatus((report) => reports.push(report));
+    const stop = statusHub.onStatus((report) => reports.push(report));
     let host;
     try {
       host = await openYear(2026, stored);
@@ -180,7 +180,7 @@ describe('a year file with uncounted amounts in the store', () => {
     let stored = JSON.stringify(createDefaultData(2026));
     for (let i = 0; i < 5; i += 1) stored = stored.replace('"amount":0,', '"amount":5e12,');
     const reports = [];
-    const stop = store.onStatus((report) => reports.push(report));
+    const stop = statusHub.onStatus((report) => reports.push(report));
     try {
       await openYear(2026, stored);
     } finally {

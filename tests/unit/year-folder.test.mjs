@@ -4,7 +4,7 @@
 // every year there.
 import { test, describe, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { store } from './ui-modules.mjs';
+import { statusHub, store } from './ui-modules.mjs';
 import { installFakeHost, settle, yearFile } from './fake-host.mjs';
 import { env, useFakeEnvironment, storedText } from './store-setup.mjs';
 
@@ -23,7 +23,7 @@ let reports = [];
 let stopReports = () => {};
 beforeEach(() => {
   reports = [];
-  stopReports = store.onStatus((report) => reports.push(report));
+  stopReports = statusHub.onStatus((report) => reports.push(report));
 });
 afterEach(() => stopReports());
 
@@ -70,7 +70,7 @@ describe('a year folder that is not there', () => {
 
 describe('moving the year files', () => {
   const TO = '/media/sync';
-  const FROM = '/home/anna/Library/Application Support/Slantfors';
+  const FROM = '/home/anna/.local/share/slantfors';
 
   // A fake host that also copies years, or refuses as told.
   function hostThatMoves({ refusal = null, settingsRefusal = null } = {}) {

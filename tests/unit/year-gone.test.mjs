@@ -2,7 +2,7 @@
 // the user decides on: never an empty year written in silence.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { store } from './ui-modules.mjs';
+import { saveScheduler, statusHub, store, yearSync } from './ui-modules.mjs';
 import { settle, yearFile } from './fake-host.mjs';
 import { env, useFakeEnvironment, openYear, storedText } from './store-setup.mjs';
 
@@ -12,7 +12,7 @@ const { WRITE_BACK_LABEL, CLOSE_YEAR_LABEL, PUT_BACK_LABEL, START_EMPTY_LABEL, r
 useFakeEnvironment();
 
 const reports = [];
-store.onStatus((report) => reports.push(report));
+statusHub.onStatus((report) => reports.push(report));
 
 const cell = (month, catId, row) => store.getEntry(catId, row, month);
 const setAmount = (month, catId, row, amount) =>
@@ -44,7 +44,7 @@ async function openWritten() {
 async function removeYearFile(host) {
   host.files.delete(yearFile(2026));
   host.arrivals.push({ name: yearFile(2026), year: 2026, conflict: false, kind: 'removed' });
-  await store.takeYearArrivals();
+  await yearSync.takeYearArrivals();
   await settleAll();
 }
 
@@ -76,7 +76,7 @@ describe('a year file removed while the app runs', () => {
     );
     assert.equal(host.callsOf('save_data')[0].args.replaceChanged, true);
     assert.equal(lastReportOf('year-gone-2026').level, 'clear');
-    assert.equal(store.hasUnsavedChanges(), false);
+    assert.equal(saveScheduler.hasUnsavedChanges(), false);
   });
 
   test(`${CLOSE_YEAR_LABEL} keeps the year as a version and shows what the folder holds`, async () => {
@@ -159,7 +159,7 @@ describe('a damaged arrival', () => {
         reason: 'Filen är inte en läsbar årsfil',
         ...extra,
       });
-      await store.takeYearArrivals();
+      await yearSync.takeYearArrivals();
       await settleAll();
       const told = reports.filter((report) => report.topic === `sync-damaged-${name}`);
       assert.equal(told.length, 1);

@@ -2,7 +2,7 @@
 // the year folder is taken in as it is, merged, or left waiting for its year.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { store } from './ui-modules.mjs';
+import { saveScheduler, statusHub, store, yearSync } from './ui-modules.mjs';
 import { settle, withoutRevision, yearFile } from './fake-host.mjs';
 import { env, useFakeEnvironment, openYear, storedText } from './store-setup.mjs';
 
@@ -49,7 +49,7 @@ async function openWritten() {
 async function arrive(host, name, text, year = 2026) {
   host.files.set(name, text);
   host.arrivals.push({ name, year, conflict: name !== yearFile(year) });
-  await store.takeYearArrivals();
+  await yearSync.takeYearArrivals();
   await settle();
 }
 
@@ -58,7 +58,7 @@ function statusTexts() {
 }
 
 const reports = [];
-store.onStatus((report) => reports.push(report));
+statusHub.onStatus((report) => reports.push(report));
 
 describe('a year from another computer', () => {
   test('that goes on from ours, with nothing waiting, is taken in as it is', async () => {
@@ -101,7 +101,7 @@ describe('a year from another computer', () => {
     assert.equal(saved.months.jan.inkomst[1].amount, 7);
     assert.equal(saved.months.feb.mat_tobak[0].amount, 250);
     assert.ok(descendsFrom(saved.revision, revisionOf(JSON.parse(theirs)).id));
-    assert.equal(store.hasUnsavedChanges(), false);
+    assert.equal(saveScheduler.hasUnsavedChanges(), false);
   });
 
   test('the same cell changed on both: the later save wins, the other is listed and kept', async () => {
@@ -165,13 +165,13 @@ describe('conflict copies', () => {
     const copy = 'slantfors-2025 (conflicted copy 2026-12-17 101500).json';
     host.files.set(yearFile(2025), storedText(2025));
     await arrive(host, copy, other, 2025);
-    assert.deepEqual(store.yearsWithWaitingCopies(), [2025]);
+    assert.deepEqual(yearSync.yearsWithWaitingCopies(), [2025]);
     assert.equal(host.files.has(copy), true);
 
     await store.loadData(2025);
-    await store.syncSettled();
+    await yearSync.syncSettled();
     await settle();
-    assert.deepEqual(store.yearsWithWaitingCopies(), []);
+    assert.deepEqual(yearSync.yearsWithWaitingCopies(), []);
     assert.equal(cell('maj', 'inkomst', 0).amount, 42);
     assert.equal(host.files.has(copy), false);
   });
@@ -222,7 +222,7 @@ describe('a conflict copy gone before it is read', () => {
     const { host } = await openWritten();
     reports.length = 0;
     host.arrivals.push({ name: COPY, year: 2026, conflict: true });
-    await store.takeYearArrivals();
+    await yearSync.takeYearArrivals();
     await settle();
     assert.deepEqual(
       reports.filter((r) => r.level === 'error'),

@@ -7,19 +7,12 @@
 //
 // Sections: start-up, header and year selector, closing.
 
-import {
-  MONTHS,
-  beforeHostCloses,
-  clearUndoHistory,
-  flushPendingSave,
-  learnComputerName,
-  loadData,
-  offerKeptCopy,
-  onDocumentChange,
-  saveData,
-  showBackdrop,
-  startYearSync,
-} from './store.js';
+import { flushPendingSave, leaveYear, loadData, offerKeptCopy, onDocumentChange } from './store.js';
+import { MONTHS } from './year-format.js';
+import { beforeHostCloses, showBackdrop } from './host-adapter.js';
+import { clearUndoHistory } from './undo-history.js';
+import { learnComputerName } from './revision-head.js';
+import { startYearSync } from './year-sync.js';
 import { setupConflictPanel, showConflicts } from './conflict-panel.js';
 import { getWeekNumber } from './dates.js';
 import { isViewKey, setView } from './view-state.js';
@@ -27,7 +20,6 @@ import {
   applyTheme,
   getSettings,
   loadSettings,
-  nameKeysForPlatform,
   saveSettings,
   setupBackupWarning,
   setupSettingsListener,
@@ -49,6 +41,7 @@ import { leaveEditedField } from './dom.js';
 import { TYPING, drawWhenNotTyping, setupTypingWatch } from './typing-watch.js';
 import { fieldOfRow } from './drawn-fields.js';
 import { offerHeldChange, tellIfRecovered } from './page-recovery.js';
+import { tellIfDataMoved } from './data-folder-setting.js';
 import { showSetupOverlay } from './first-start.js';
 import { setupDescriptionTooltips } from './description-tooltips.js';
 
@@ -66,7 +59,7 @@ export async function init() {
   initStarted = true;
   setupStatusLine({ afterAction: redraw });
   tellIfRecovered();
-  nameKeysForPlatform();
+  tellIfDataMoved();
   setupZoomKeeping();
   const settings = await loadSettings();
   if (!settings || !hasBackupFolder(settings)) {
@@ -238,8 +231,7 @@ async function switchYear(select) {
   try {
     // A change still waiting for its timer belongs to the old year; while it
     // cannot be written the old year stays, or the change would be lost.
-    if ((await flushPendingSave()) !== null) return;
-    await saveData();
+    if ((await leaveYear()) !== null) return;
     clearUndoHistory();
     currentYear = year;
     await loadData(year);

@@ -5,7 +5,7 @@
 // are still told apart by the id each install keeps.
 
 import { byId, renewed } from './dom.js';
-import { computerName, learnComputerName } from './store.js';
+import { computerName, learnComputerName } from './revision-head.js';
 
 export const COMPUTER_NAME_LIMIT = 64;
 

@@ -10,14 +10,13 @@ import { textOf } from './records.js';
 import { MONTH_NAMES, SPAR_HEADINGS } from './year-format.js';
 import { hideDialog, showDialog } from './dialogs.js';
 import { byId, element } from './dom.js';
+import { getData, setCellField } from './store.js';
 import {
   conflictsSeen,
-  getData,
   onSyncNews,
-  setCellField,
   shownYearConflicts,
   yearsWithWaitingCopies,
-} from './store.js';
+} from './year-sync.js';
 
 const TAKE_OTHER_LABEL = 'TA DET ANDRA VÄRDET';
 const FIELD_NAMES = Object.freeze({ desc: 'beskrivning', amount: 'belopp', date: 'datum' });

@@ -5,7 +5,7 @@
 // the web process some 2 MiB larger.
 //
 // Each lookup checks what it found: a row of another month that the sheet
-// has not yet written over (see Month drawn in place, renderer.js), or one
+// has not yet written over (see Drawn in place, month-sheet.js), or one
 // not drawn yet, yields nothing, as a selector naming the month and the row
 // found nothing.
 

@@ -1,11 +1,13 @@
 // The charts under the year overview's table, on screen and on paper. This
 // module and the drawing it imports are loaded the first time the overview
-// is shown (the renderer imports it then), so no start-up ever parses them.
+// is shown (overview-sheet.js imports it then), so no start-up ever parses them.
 // The year before is read through the host each time the charts are drawn,
 // only read: the shown year stays the one in place.
 
 import { buildChartModel } from './chart-model.js';
-import { errorText, getData, readOtherYear } from './store.js';
+import { getData } from './store.js';
+import { errorText } from './host-adapter.js';
+import { readOtherYear } from './year-reading.js';
 import { drawYearCharts } from './year-charts.js';
 
 // On screen a drawing is as wide as the overview, in pixels, so that its

@@ -1,7 +1,9 @@
 // A page started again after its web process ended: it says so, and offers
 // back the change the host still held when that change's save had not landed.
 
-import { heldChangeIsMissing, reportStatus, restoreHeldChange, takeHeldChange } from './store.js';
+import { reportStatus } from './store.js';
+import { heldChangeIsMissing, takeHeldChange } from './save-scheduler.js';
+import { restoreHeldChange } from './year-files.js';
 
 // The host reloads the page when its web process ended; the page says so.
 const RECOVERED_TEXT =

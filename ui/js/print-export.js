@@ -3,14 +3,9 @@
 // edited commits before anything is taken, and every outcome the user must
 // know is told on the status line.
 
-import {
-  exportModel,
-  exportYear,
-  printPage,
-  errorText,
-  listenToHost,
-  reportStatus,
-} from './store.js';
+import { reportStatus } from './store.js';
+import { errorText, listenToHost } from './host-adapter.js';
+import { exportModel, exportYear, printPage } from './year-output.js';
 import { getView, isCommandKey } from './view-state.js';
 import { clearPrintout, layOutPrintout, setPrintScope } from './printout.js';
 import { addChartPages } from './printed-charts.js';

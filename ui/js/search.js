@@ -5,7 +5,7 @@
 // the focus back. Searching only reads the document: no undo step, no save.
 
 import { getData } from './store.js';
-import { rowsDrawn } from './renderer.js';
+import { rowsDrawn } from './deferred-rows.js';
 import { getView, isCommandKey } from './view-state.js';
 import { formatKr } from './amounts.js';
 import { findMatches, matchLabel, matchesTotal } from './year-search.js';

@@ -27,6 +27,7 @@ import { hideDialog, showDialog } from './dialogs.js';
 import { byId, renewed } from './dom.js';
 import { setupYearFolderRow } from './year-folder.js';
 import { setupComputerNameRow } from './computer-name-setting.js';
+import { setupDataFolderRow } from './data-folder-setting.js';
 
 const PICK_BACKUP_TITLE = 'Välj backup-plats';
 const SETTINGS_UNREADABLE =
@@ -191,6 +192,7 @@ export function openSettingsPanel(onThemeChange, onRestored) {
   renewed('settings-change-path')?.addEventListener('click', () => changeBackupPath(pathText));
   setupYearFolderRow({ getSettings, saveSettings }, onRestored);
   setupComputerNameRow({ getSettings, saveSettings }, reportSettingsSaveError);
+  setupDataFolderRow();
   renewed('settings-close-btn')?.addEventListener('click', () => hideDialog(overlay));
   for (const id of ['theme-light', 'theme-dark']) {
     const radio = renewed(id);
@@ -288,36 +290,6 @@ export function openHelpPanel() {
   if (!overlay) return;
   renewed('help-close-btn')?.addEventListener('click', () => hideDialog(overlay));
   showDialog(overlay);
-}
-
-// The handbook and the undo buttons' hints name the Command key as on a Mac.
-// Everywhere else that key is Control, so they say Ctrl there: the keys a
-// reader presses here; and the machine is just the computer.
-export function nameKeysForPlatform() {
-  if (isMac()) return;
-  // The handbook speaks of a Mac, where it was first written; here it is a computer.
-  const rename = (text) =>
-    text
-      .replace(/\bCmd\+/g, 'Ctrl+')
-      .replace(/\bdin Mac\b/g, 'datorn')
-      .replace(/\ben ny Mac\b/g, 'en ny dator');
-  const help = byId('help-overlay');
-  if (help) {
-    const walker = document.createTreeWalker(help, NodeFilter.SHOW_TEXT);
-    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-      const renamed = rename(node.nodeValue);
-      if (renamed !== node.nodeValue) node.nodeValue = renamed;
-    }
-  }
-  for (const id of ['btn-undo', 'btn-redo', 'search-btn']) {
-    const button = byId(id);
-    if (button?.title) button.title = rename(button.title);
-  }
-}
-
-function isMac() {
-  const platform = globalThis.navigator?.userAgentData?.platform ?? globalThis.navigator?.platform;
-  return /^Mac/i.test(String(platform ?? ''));
 }
 
 // ---------------------------------------------------------------------------

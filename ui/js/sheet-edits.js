@@ -25,20 +25,10 @@ import {
   isUncountedAmount,
   parseAmount,
 } from './amounts.js';
-import {
-  cellRefOf,
-  closeAddField,
-  isLastShownRow,
-  isLive,
-  sheetCellOf,
-  showAddField,
-  showCommitted,
-  showCompleted,
-  showDatePicker,
-  showNameEditor,
-  showStoredAmount,
-  updateTabs,
-} from './renderer.js';
+import { isLive, sheetCellOf, updateTabs } from './renderer.js';
+import { cellRefOf, isLastShownRow } from './sheet-rows.js';
+import { closeAddField, showAddField, showCompleted, showNameEditor } from './month-sheet.js';
+import { showCommitted, showDatePicker, showStoredAmount } from './commit-display.js';
 import { redraw } from './redraw.js';
 import { drawnMonth } from './view-state.js';
 

@@ -6,9 +6,8 @@
 // focus. What a field commits is sheet-edits.js's, the pick modes' presses
 // the toolbar's.
 
+import { MAX_ROWS, SPAR_COLUMNS } from './year-format.js';
 import {
-  MAX_ROWS,
-  SPAR_COLUMNS,
   addSelectedCell,
   clearSelection,
   getAnchorCell,
@@ -19,14 +18,9 @@ import {
   setSelectedRange,
 } from './store.js';
 import { keyTarget } from './grid-keys.js';
-import {
-  cellRefOf,
-  focusSelectsRow,
-  sheetCellOf,
-  showPlainAmount,
-  showStoredAmount,
-  updateSelectionUI,
-} from './renderer.js';
+import { sheetCellOf, updateSelectionUI } from './renderer.js';
+import { cellRefOf, focusSelectsRow } from './sheet-rows.js';
+import { showPlainAmount, showStoredAmount } from './commit-display.js';
 import { fieldAt } from './drawn-fields.js';
 import { isCommandKey } from './view-state.js';
 import {

@@ -5,7 +5,9 @@
 // their topic is cleared; several at once show the newest. A notice shows
 // for a while when no error does. A save or backup failure that clears
 // leaves a short "Sparat" behind.
-import { errorText, onStatus, reportStatus } from './store.js';
+import { reportStatus } from './store.js';
+import { errorText } from './host-adapter.js';
+import { onStatus } from './status-hub.js';
 
 const SAVED_TEXT = 'Sparat';
 const SAVED_SHOWN_MS = 2500;

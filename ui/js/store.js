@@ -3,18 +3,24 @@
 // the command's undo step, works out the derived amounts it names, schedules
 // the save and tells the listeners. A command answers what its caller must
 // know to draw the result once (a column that now shows more rows, say).
+// The commands on templates, links, savings sums and merges stand in
+// relation-commands.js and are offered from here with the rest.
 //
-// The rest of the store stands in modules of its own beside this one: the
-// document and its read-only views (year-document.js), the history
-// (undo-history.js), saving (save-scheduler.js), the year's files
-// (year-files.js, year-versions.js, year-output.js), the host
-// (host-adapter.js), the status line's reports (status-hub.js) and the
-// selection (selection.js).
+// The store's other modules stand beside this one: the document and its
+// read-only views (year-document.js), the history (undo-history.js), saving
+// (save-scheduler.js), the year's files (year-files.js, year-reading.js,
+// kept-copies.js, new-year-offer.js, year-versions.js, year-output.js), the
+// host (host-adapter.js), the status line's reports (status-hub.js), the
+// selection (selection.js) and the sync (year-sync.js). The page takes from
+// here what most of its modules need of them; what only one or two need,
+// they import from the module that holds it. No write of the year file is
+// offered here: the save scheduler writes what the gateway counted, and
+// otherwise only a flush, or a year left for another, has it written.
 
 import { isAmountInRange } from './amounts.js';
 import { readPastedLine } from './clipboard-lines.js';
 import { dateForAmount, todayStr } from './dates.js';
-import { isRecord, own, removeWhere, textOf } from './records.js';
+import { isRecord, own, removeWhere } from './records.js';
 import {
   MONTHS,
   MAX_ROWS,
@@ -26,49 +32,15 @@ import {
   sparColumnOf,
 } from './year-format.js';
 import { SAVE_NONE, change, takeUndoStep, unchanged } from './change-gateway.js';
-import { LINKS, SPAR_SUMS } from './derived-amounts.js';
-import { entryAt, monthRow, rowOf, sameRow } from './document-cells.js';
+import { SPAR_SUMS } from './derived-amounts.js';
+import { entryAt, rowOf } from './document-cells.js';
 import { handOut, liveDocument } from './year-document.js';
 
 // ---------------------------------------------------------------------------
-// Re-exports: the names the page's modules import from the store today. They
-// will import each from the module that holds it; until then this block
-// keeps every one of them working.
+// What the page takes from the store's other modules
 
-export { todayStr } from './dates.js';
-export {
-  MONTHS,
-  MONTH_NAMES,
-  MAX_ROWS,
-  DEFAULT_CATEGORIES,
-  OLD_CATS,
-  SPAR_COLUMNS,
-  createEmptyEntry,
-  createEmptyMonth,
-  createDefaultData,
-  migrateData,
-  normalizeData,
-} from './year-format.js';
+export { getData, getEntry } from './year-document.js';
 export { onDocumentChange, redo, undo } from './change-gateway.js';
-export {
-  beforeHostCloses,
-  errorText,
-  invokeHost,
-  listenToHost,
-  pickFolder,
-  showBackdrop,
-} from './host-adapter.js';
-export {
-  RECREATE_BACKUP_LABEL,
-  flushPendingSave,
-  hasUnsavedChanges,
-  heldChangeIsMissing,
-  recreateBackupFolder,
-  reportBackup,
-  saveData,
-  takeHeldChange,
-  unsavedReason,
-} from './save-scheduler.js';
 export {
   addSelectedCell,
   clearSelection,
@@ -79,31 +51,40 @@ export {
   setSelectedCell,
   setSelectedRange,
 } from './selection.js';
-export { onStatus, reportStatus } from './status-hub.js';
-export { MAX_UNDO, clearUndoHistory } from './undo-history.js';
-export { getData, getEntry } from './year-document.js';
+export { flushPendingSave } from './save-scheduler.js';
+export { reportStatus } from './status-hub.js';
+export { leaveYear, loadData } from './year-files.js';
+export { offerKeptCopy } from './kept-copies.js';
+export { newYearOffer, startNewYear } from './new-year-offer.js';
+export { shownYearConflicts } from './year-sync.js';
 export {
-  loadData,
-  newYearOffer,
-  offerKeptCopy,
-  readOtherYear,
-  restoreHeldChange,
-  restoreYearFromBackup,
-  settleKeptCopies,
-  startNewYear,
-} from './year-files.js';
-export { exportModel, exportYear, printPage } from './year-output.js';
+  addLink,
+  addSparSum,
+  addTemplate,
+  applyLinks,
+  applySparSums,
+  applyTemplates,
+  isLinkedSource,
+  isLinkedTarget,
+  isMergeTarget,
+  isSparSumSource,
+  isSparSumTarget,
+  isTemplate,
+  removeLink,
+  removeLinkBySource,
+  removeSparSum,
+  removeSparSumBySource,
+  removeTemplate,
+  removeTemplates,
+  toggleTemplates,
+} from './relation-commands.js';
+
+// Taken from here by settings.js alone, until it imports them from the
+// modules that hold them; no other module may (module-layers.test.mjs).
+export { errorText, invokeHost, listenToHost, pickFolder } from './host-adapter.js';
+export { recreateBackupFolder, reportBackup } from './save-scheduler.js';
+export { onStatus } from './status-hub.js';
 export { backupStatus, restoreYearVersion, yearVersions } from './year-versions.js';
-export { computerName, learnComputerName } from './revision-head.js';
-export {
-  conflictsSeen,
-  onSyncNews,
-  shownYearConflicts,
-  startYearSync,
-  syncSettled,
-  takeYearArrivals,
-  yearsWithWaitingCopies,
-} from './year-sync.js';
 
 // ---------------------------------------------------------------------------
 // Cell edits
@@ -290,191 +271,6 @@ export function toggleMonthCompleted(month) {
 
 export function isMonthCompleted(month) {
   return own(liveDocument()?.completedMonths, month) === true;
-}
-
-// ---------------------------------------------------------------------------
-// Templates: a description repeated in the same row of every month
-
-// Keys of a category's templates that name `row` (keys are decimal texts).
-function templateKeys(rows, row) {
-  return Object.keys(rows).filter((key) => parseInt(key, 10) === Number(row));
-}
-
-export function addTemplate(catId, rowIndex, desc) {
-  if (!liveDocument()) return;
-  change(
-    'addTemplate',
-    (data) => {
-      const templates = data.templates;
-      if (!isRecord(own(templates, catId))) templates[catId] = {};
-      const rows = templates[catId];
-      const key = String(Number(rowIndex));
-      for (const other of templateKeys(rows, rowIndex)) if (other !== key) delete rows[other];
-      rows[key] = desc;
-    },
-    { derive: ['templates'] },
-  );
-}
-
-// The emptied object stays: it is part of the stored document.
-function dropTemplate(data, catId, rowIndex) {
-  const rows = own(data.templates, catId);
-  if (isRecord(rows)) for (const key of templateKeys(rows, rowIndex)) delete rows[key];
-}
-
-export function removeTemplate(catId, rowIndex) {
-  if (!liveDocument()) return;
-  change('removeTemplate', (data) => dropTemplate(data, catId, rowIndex));
-}
-
-// Fills template texts into empty descriptions of the rows there are; no
-// undo step, no save of its own.
-export function applyTemplates() {
-  if (!liveDocument()) return;
-  change('applyTemplates', null, { undoStep: false, derive: ['templates'], save: SAVE_NONE });
-}
-
-// Takes the row's template away and, in the other months, the copies it
-// left: descriptions equal to the one the cell's own month shows, on rows
-// without an amount. One undo step.
-function removeTemplateAndCopies(cell) {
-  change('removeTemplate', (data) => {
-    const ownEntry = monthRow(data, cell.month, cell.catId, cell.row);
-    const taken = ownEntry ? textOf(ownEntry.desc) : '';
-    dropTemplate(data, cell.catId, cell.row);
-    for (const month of MONTHS) {
-      if (month === cell.month) continue;
-      const entry = monthRow(data, month, cell.catId, cell.row);
-      if (entry && textOf(entry.desc) === taken && entry.amount === 0) entry.desc = '';
-    }
-  });
-}
-
-// Templates belong to the month categories: a savings row is never one.
-function templateRows(cells) {
-  return [...cells].filter((cell) => !isSparId(cell.catId));
-}
-
-// Toggles the template of each row of `cells`: a template row loses it (and
-// its copies), a row with a description becomes one. Each row that changes
-// is an undo step of its own; the year is written after a press whatever it
-// changed. False when there were no rows to toggle.
-export function toggleTemplates(cells) {
-  if (!liveDocument() || cells.length === 0) return false;
-  for (const cell of templateRows(cells)) {
-    if (isTemplate(cell.catId, cell.row)) {
-      removeTemplateAndCopies(cell);
-      continue;
-    }
-    const entry = monthRow(liveDocument(), cell.month, cell.catId, cell.row);
-    const desc = entry ? textOf(entry.desc) : '';
-    if (desc !== '') addTemplate(cell.catId, cell.row, desc);
-  }
-  change('toggleTemplates', null, { undoStep: false });
-  return true;
-}
-
-// Takes the templates (and their copies) of the rows of `cells` that have
-// one, each an undo step of its own; true when any was taken.
-export function removeTemplates(cells) {
-  if (!liveDocument()) return false;
-  let removed = false;
-  for (const cell of templateRows(cells)) {
-    if (!isTemplate(cell.catId, cell.row)) continue;
-    removeTemplateAndCopies(cell);
-    removed = true;
-  }
-  return removed;
-}
-
-export function isTemplate(catId, rowIndex) {
-  const rows = own(liveDocument()?.templates, catId);
-  if (!isRecord(rows)) return false;
-  return templateKeys(rows, rowIndex).some(
-    (key) => typeof rows[key] === 'string' && rows[key] !== '',
-  );
-}
-
-// ---------------------------------------------------------------------------
-// Links: the amount of one cell copied into another. A target has one
-// source; a removed link leaves its target at zero.
-
-export function addLink(sourceCat, sourceRow, targetCat, targetRow, sourceMonth) {
-  if (!liveDocument()) return;
-  const link = {
-    sourceCat,
-    sourceRow: Number(sourceRow),
-    targetCat,
-    targetRow: Number(targetRow),
-    sourceMonth: sourceMonth ?? null,
-  };
-  change('addLink', (data) => LINKS.add(data, link), { derive: ['links'] });
-}
-
-export function removeLink(targetCat, targetRow) {
-  if (!liveDocument()) return;
-  change('removeLink', (data) => LINKS.removeAtTarget(data, targetCat, targetRow));
-}
-
-export function removeLinkBySource(catId, rowIndex) {
-  if (!liveDocument()) return;
-  change('removeLinkBySource', (data) => LINKS.removeBySource(data, catId, rowIndex));
-}
-
-// Copies every link's amount, in list order; no undo step, no save of its own.
-export function applyLinks() {
-  if (!liveDocument()) return;
-  change('applyLinks', null, { undoStep: false, derive: ['links'], save: SAVE_NONE });
-}
-
-export function isLinkedTarget(catId, rowIndex) {
-  return LINKS.isTarget(liveDocument(), catId, rowIndex);
-}
-
-export function isLinkedSource(catId, rowIndex) {
-  return LINKS.isSource(liveDocument(), catId, rowIndex);
-}
-
-// ---------------------------------------------------------------------------
-// Merges: come only from stored documents and are never computed
-
-export function isMergeTarget(catId, rowIndex) {
-  return (liveDocument()?.merges ?? []).some(
-    (merge) => merge.targetCat === catId && sameRow(merge.targetRow, rowIndex),
-  );
-}
-
-// ---------------------------------------------------------------------------
-// Savings sums: a month row's year total written into a savings cell
-
-export function addSparSum(sourceCat, sourceRow, targetCol, targetRow) {
-  if (!liveDocument()) return;
-  const sum = { sourceCat, sourceRow: Number(sourceRow), targetCol, targetRow: Number(targetRow) };
-  change('addSparSum', (data) => SPAR_SUMS.add(data, sum), { derive: ['sparSums'] });
-}
-
-// Writes every sum's total again; no undo step, no save of its own.
-export function applySparSums() {
-  if (!liveDocument()) return;
-  change('applySparSums', null, { undoStep: false, derive: ['sparSums'], save: SAVE_NONE });
-}
-
-export function removeSparSum(targetCol, targetRow) {
-  if (!liveDocument()) return;
-  change('removeSparSum', (data) => SPAR_SUMS.removeAtTarget(data, targetCol, targetRow));
-}
-
-export function removeSparSumBySource(catId, rowIndex) {
-  if (!liveDocument()) return;
-  change('removeSparSumBySource', (data) => SPAR_SUMS.removeBySource(data, catId, rowIndex));
-}
-
-export function isSparSumTarget(colId, rowIndex) {
-  return SPAR_SUMS.isTarget(liveDocument(), colId, rowIndex);
-}
-
-export function isSparSumSource(catId, rowIndex) {
-  return SPAR_SUMS.isSource(liveDocument(), catId, rowIndex);
 }
 
 // ---------------------------------------------------------------------------

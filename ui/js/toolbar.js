@@ -13,7 +13,6 @@ import {
   isLinkedTarget,
   isSparSumSource,
   isSparSumTarget,
-  listenToHost,
   redo,
   removeLink,
   removeLinkBySource,
@@ -24,17 +23,19 @@ import {
   undo,
 } from './store.js';
 import { isSparId, sparColumnOf } from './year-format.js';
-import { cellRefOf, sheetCellOf } from './renderer.js';
+import { listenToHost } from './host-adapter.js';
+import { sheetCellOf } from './renderer.js';
+import { cellRefOf } from './sheet-rows.js';
 import { redraw } from './redraw.js';
 import { bindKeys } from './keymap.js';
 import { isCommandKey } from './view-state.js';
 
 const LINK_LABEL = '+ KOPPLA SUMMA';
 const LINK_PICKING_LABEL = 'VÄLJ DESTINATION';
-const LINK_STATUS = 'Klicka på en belopps-ruta (även i annan flik)';
+const LINK_STATUS = 'Klicka på en beloppsruta (även i annan flik)';
 const SPAR_SUM_LABEL = '+ SUMMA TILL SPAR';
 const SPAR_SUM_PICKING_LABEL = 'VÄLJ DESTINATION I SPAR';
-const SPAR_SUM_STATUS = 'Gå till SPAR-fliken och klicka på en belopps-ruta';
+const SPAR_SUM_STATUS = 'Gå till SPAR-fliken och klicka på en beloppsruta';
 
 // Link pick mode: {catId, row, month} of the source waiting for its
 // destination, or null. Savings-sum pick mode: {catId, row}, or null.

@@ -48,6 +48,11 @@ export function getEntry(catId, rowIndex, month) {
   return handOut(entryAt(current, catId, rowIndex, month));
 }
 
+// Whether `year` is the year whose document is in place.
+export function isShownYear(year) {
+  return current?.year === year;
+}
+
 export function isShownYearUnstored() {
   return unstored;
 }

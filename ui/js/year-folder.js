@@ -7,7 +7,8 @@
 // The settings record is the settings module's: it hands over how to reach
 // it, so that this module need not import the one that shows it.
 
-import { errorText, flushPendingSave, invokeHost, pickFolder, reportStatus } from './store.js';
+import { flushPendingSave, reportStatus } from './store.js';
+import { errorText, invokeHost, pickFolder } from './host-adapter.js';
 import { byId, renewed } from './dom.js';
 
 const PICK_YEAR_FOLDER_TITLE = 'Välj mapp för årsfilerna';

@@ -1,3 +1,5 @@
+// Past 400 lines as one job: every part of a year merges by the same winner and loser rules.
+//
 // The three-way merge of a year that two computers both changed: this
 // computer's version, the other side's and their last common version (the
 // base). A cell changed on one side only takes that change; a cell changed

@@ -38,7 +38,8 @@ import {
 } from './save-scheduler.js';
 import { reportStatus } from './status-hub.js';
 import { liveDocument } from './year-document.js';
-import { documentFrom, plainYearText } from './year-files.js';
+import { plainYearText } from './year-files.js';
+import { documentFrom } from './year-reading.js';
 import { damagedArrival, yearFileRemoved } from './year-gone.js';
 import { mergeYears } from './year-merge.js';
 import {

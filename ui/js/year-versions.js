@@ -5,7 +5,9 @@ import { calcYearSummary } from './sums.js';
 import { invokeHost } from './host-adapter.js';
 import { SAVE_ERROR, flushPendingSave } from './save-scheduler.js';
 import { clearUndoHistory } from './undo-history.js';
-import { documentFrom, loadData, settleKeptCopies } from './year-files.js';
+import { loadData } from './year-files.js';
+import { documentFrom } from './year-reading.js';
+import { settleKeptCopies } from './kept-copies.js';
 
 // {folder, problem, lastBackup, lastSave, copies, bytes, shared}; times in
 // seconds; shared when another computer writes into the backup folder too.

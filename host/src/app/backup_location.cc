@@ -9,24 +9,38 @@
 #include "app/os_error.hh"
 #include "app/paths.hh"
 #include "app/settings_record.hh"
+#include "app/stored_settings.hh"
 
 namespace fs = std::filesystem;
 
 namespace slantfors {
 
+namespace {
+
+BackupLocation backup_location_in(const SettingsRecord& record) {
+    if (!record.backup_path) return {BackupLocation::Kind::off, {}};
+    return {BackupLocation::Kind::named, *record.backup_path};
+}
+
+}  // namespace
+
 BackupLocation backup_location_of(std::string_view settings_text) {
     const auto record = read_settings_record(settings_text);
     if (!record) return {BackupLocation::Kind::unreadable, {}};
-    if (!record->backup_path) return {BackupLocation::Kind::off, {}};
-    return {BackupLocation::Kind::named, *record->backup_path};
+    return backup_location_in(*record);
 }
 
 BackupLocation backup_location_on_disk() {
-    const fs::path file = data_dir() / std::string(kSettingsFileName);
-    if (!exists_following_links(file)) return {BackupLocation::Kind::off, {}};
-    const auto text = read_text_file(file);
-    if (!text.ok()) return {BackupLocation::Kind::unreadable, {}};
-    return backup_location_of(text.value());
+    const StoredSettings stored = stored_settings();
+    switch (stored.kind) {
+        case StoredSettings::Kind::absent:
+            return {BackupLocation::Kind::off, {}};
+        case StoredSettings::Kind::unreadable:
+            return {BackupLocation::Kind::unreadable, {}};
+        case StoredSettings::Kind::read:
+            break;
+    }
+    return backup_location_in(stored.record);
 }
 
 std::string missing_folder_text(std::string_view backup_path) {

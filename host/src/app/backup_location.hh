@@ -28,7 +28,7 @@ struct BackupLocation {
 // As the settings text names it.
 BackupLocation backup_location_of(std::string_view settings_text);
 
-// As the settings file in the data folder names it, read afresh. No file there is
+// As the settings file names it, read afresh. No file there is
 // `off`; a file that cannot be read as text is `unreadable`.
 BackupLocation backup_location_on_disk();
 

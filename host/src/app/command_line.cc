@@ -32,32 +32,35 @@ Result<StartRequest> parse_command_line(std::span<const char* const> args) {
         // The app opens no files given to it: everything it keeps lives in its data folder.
         const bool looks_like_option = !options_ended && text.size() > 1 && text[0] == '-';
         return Result<StartRequest>::failure(
-            std::string(looks_like_option ? "unrecognized option '" : "unexpected argument '") +
-            std::string(text) + "'");
+            std::string(looks_like_option ? "okänd flagga ”" : "oväntat argument ”") +
+            std::string(text) + "”");
     }
     return Result<StartRequest>::success(request);
 }
 
+// Worded as the GNU tools are in Swedish: help2man, run in a Swedish locale, knows
+// "Användning:", "Alternativ:" and "Rapportera fel" and makes the manual page's
+// synopsis, options and bug sections from them.
 std::string usage_text() {
-    return std::string("Usage: ") + kExecutableName +
-           " [OPTION]...\n"
-           "Keep a household budget by hand, one calendar year at a time: twelve month\n"
-           "sheets whose columns are your own categories, a savings sheet and a year\n"
-           "overview. Each year is one file, mirrored into a backup folder of your choice.\n"
+    return std::string("Användning: ") + kExecutableName +
+           " [FLAGGA]...\n"
+           "Hushållets budget, inskriven för hand ett kalenderår i taget: tolv månadsblad\n"
+           "med dina egna kategorier som kolumner, ett sparblad och en årsöversikt. Varje\n"
+           "år är en egen fil, som vid varje ändring kopieras till en backupmapp du väljer.\n"
            "\n"
-           "Starting it while it is already running brings the open window forward.\n"
+           "Startas Slantfors när det redan är igång tas det öppna fönstret fram.\n"
            "\n"
-           "Options:\n"
-           "  -h, --help        display this help and exit\n"
-           "      --version     output version information and exit\n"
-           "      --automation  let a WebDriver session (WebKitWebDriver) drive the window\n"
+           "Alternativ:\n"
+           "  -h, --help        visa denna hjälp och avsluta\n"
+           "      --version     visa versionsinformation och avsluta\n"
+           "      --automation  låt en WebDriver-session (WebKitWebDriver) styra fönstret\n"
            "\n"
-           "Exit status:\n"
-           "  0  quit normally, or handed over to the window already open\n"
-           "  1  could not start: no display, or another Slantfors uses the data folder\n"
-           "  2  the command line was not understood\n"
+           "Slutstatus:\n"
+           "  0  avslutades som vanligt, eller lämnade över till det redan öppna fönstret\n"
+           "  1  kunde inte starta: ingen skärm, eller en annan Slantfors har datamappen\n"
+           "  2  kommandoraden gick inte att tolka\n"
            "\n"
-           "Report bugs to <dev@slantfors.se>.\n";
+           "Rapportera fel till <dev@slantfors.se>.\n";
 }
 
 std::string version_text() { return std::string(kProductName) + " " + kVersion + "\n"; }

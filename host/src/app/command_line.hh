@@ -23,10 +23,10 @@ struct StartRequest {
 
 // args: the arguments after the program name, read left to right: the first of
 // --help and --version wins, as does the first argument that is not understood
-// (the failure's text names it, e.g. "unrecognized option '--x'").
+// (the failure's text names it, e.g. "okänd flagga ”--x”").
 Result<StartRequest> parse_command_line(std::span<const char* const> args);
 
-// The text of --help, in English, ending in a newline.
+// The text of --help, in Swedish like the window, ending in a newline.
 std::string usage_text();
 
 // "Slantfors <version>" and a newline.

@@ -1,18 +1,14 @@
 #pragma once
 // The command table: the only host operations the page can reach. Arguments are
-// checked here, before any file is touched.
+// checked against each command's row before it runs, so nothing the page sends
+// in the wrong shape touches a file.
 
 #include <nlohmann/json.hpp>
-#include <string>
 #include <string_view>
 
-namespace slantfors {
+#include "app/command_outcome.hh"
 
-struct CommandOutcome {
-    bool ok = false;
-    nlohmann::json value;  // the command's value when ok (null for "nothing")
-    std::string error;     // the command's or the bridge's error text otherwise
-};
+namespace slantfors {
 
 // Runs the named command with its argument object. An unknown name or a missing
 // or mistyped argument fails without running anything.

@@ -6,9 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/file_io.hh"
-#include "app/paths.hh"
-#include "app/settings_record.hh"
+#include "app/stored_settings.hh"
 
 namespace slantfors {
 namespace {
@@ -36,13 +34,11 @@ std::string transliterated(std::string_view name) {
 }
 
 std::optional<std::string> named_in_settings() {
-    const auto file = data_dir() / std::string(kSettingsFileName);
-    if (!exists_following_links(file)) return std::nullopt;
-    const auto text = read_text_file(file);
-    if (!text.ok()) return std::nullopt;
-    const auto record = read_settings_record(text.value());
-    if (!record || !record->computer_name || record->computer_name->empty()) return std::nullopt;
-    return record->computer_name;
+    StoredSettings stored = stored_settings();
+    if (stored.kind != StoredSettings::Kind::read) return std::nullopt;
+    auto& name = stored.record.computer_name;
+    if (!name || name->empty()) return std::nullopt;
+    return std::move(name);
 }
 
 }  // namespace

@@ -109,9 +109,9 @@ void remove_kept(const std::vector<PlannedRename>& plan) {
     }
 }
 
-void remove_journal() {
-    ::unlink(journal_path().c_str());
-    flush_folder(data_dir());
+void remove_journal(const fs::path& journal) {
+    ::unlink(journal.c_str());
+    flush_folder(journal.parent_path());
 }
 
 // Every new file is either in place or still waiting beside its target.
@@ -193,7 +193,7 @@ Status place_all_or_nothing(const std::vector<PreparedFile>& files,
             Status failed = Status::failure(last_os_error_text());
             roll_back(plan);
             flush_folders_of(plan);
-            remove_journal();
+            remove_journal(journal_path());
             return failed;
         }
         if (after_rename && !after_rename(i + 1)) return ok_status();
@@ -201,23 +201,25 @@ Status place_all_or_nothing(const std::vector<PreparedFile>& files,
     // Every rename on the disk before the journal that could undo them goes.
     flush_folders_of(plan);
     remove_kept(plan);
-    remove_journal();
+    remove_journal(journal_path());
     return ok_status();
 }
 
-std::optional<std::string> finish_interrupted_restore() {
-    const auto journal = read_regular_file(journal_path());
+namespace {
+
+// Nothing when there is no journal at `journal`.
+std::optional<std::string> finish_by_journal(const fs::path& journal_file) {
+    const auto journal = read_regular_file(journal_file);
     if (!journal.ok()) {
-        if (exists_here(journal_path())) {
-            ::unlink(journal_path().c_str());
+        if (exists_here(journal_file)) {
+            ::unlink(journal_file.c_str());
             return "an unreadable restore journal was removed: " + journal.error();
         }
-        remove_stray_kept_originals();
         return std::nullopt;
     }
     const auto plan = read_journal(journal.value().bytes);
     if (!plan) {
-        remove_journal();
+        remove_journal(journal_file);
         return std::string("a damaged restore journal was removed");
     }
     const bool forward = every_new_file_is_there(*plan);
@@ -228,9 +230,23 @@ std::optional<std::string> finish_interrupted_restore() {
     }
     flush_folders_of(*plan);
     remove_kept(*plan);
-    remove_journal();
+    remove_journal(journal_file);
     return std::string(forward ? "an interrupted restore was finished"
                                : "an interrupted restore was taken back");
+}
+
+}  // namespace
+
+std::optional<std::string> finish_interrupted_restore() {
+    auto finished = finish_by_journal(journal_path());
+    if (!finished) remove_stray_kept_originals();
+    return finished;
+}
+
+std::optional<std::string> finish_interrupted_restore_in(const fs::path& folder) {
+    auto finished = finish_by_journal(folder / std::string(kRestoreJournalName));
+    if (!finished) remove_stray_kept_originals_in(folder);
+    return finished;
 }
 
 }  // namespace slantfors

@@ -43,11 +43,16 @@ using AfterRename = std::function<bool(std::size_t renamed)>;
 Status place_all_or_nothing(const std::vector<PreparedFile>& files,
                             const AfterRename& after_rename = {});
 
-// At start, holding the data folder's lock and before temporary files are
+// At start, holding the instance lock and before temporary files are
 // cleared away: finishes a restore the journal says was under way when every
 // new file is still there, or else puts every kept original back. Either way
 // the data folder ends all old or all new, and the journal and what it kept are
 // gone. Answers what was done, for the log: nothing when there was no journal.
 std::optional<std::string> finish_interrupted_restore();
+
+// The same for a journal left in `folder` (and originals kept there), by a
+// version that kept its data in another folder: ended where it was, before
+// its files are moved anywhere.
+std::optional<std::string> finish_interrupted_restore_in(const std::filesystem::path& folder);
 
 }  // namespace slantfors

@@ -13,6 +13,7 @@ std::int64_t nanoseconds(const struct timespec& time) {
 
 FileIdentity identity_of(const struct stat& info) {
     return {true,
+            S_ISREG(info.st_mode),
             info.st_dev,
             info.st_ino,
             info.st_size,
@@ -46,7 +47,10 @@ bool SeenYearFiles::changed_since_noted(const std::filesystem::path& file) const
     const auto seen = m_seen.find(file);
     if (seen == m_seen.end()) return false;
     const auto now = identity_at(file);
-    return now && *now != seen->second;
+    // Something that is no file at all (a folder in its place, say) is no
+    // year another computer wrote: the write says what is wrong with it.
+    if (!now || (now->present && !now->regular)) return false;
+    return *now != seen->second;
 }
 
 SeenYearFiles& seen_year_files() {

@@ -26,6 +26,7 @@ inline constexpr std::string_view kYearChangedText = "Årsfilen har ändrats sed
 // tells.
 struct FileIdentity {
     bool present = false;
+    bool regular = false;
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;

@@ -9,6 +9,7 @@
 #include "app/os_error.hh"
 #include "app/paths.hh"
 #include "app/seen_year_files.hh"
+#include "app/year_arrivals.hh"
 #include "app/year_folder.hh"
 
 namespace fs = std::filesystem;
@@ -54,7 +55,11 @@ SetAside set_aside_year_file(std::uint32_t year, std::chrono::system_clock::time
     const auto file = year_file_path(year);
     if (!file.ok()) return SetAside::failure(file.error());
     auto set_aside = set_aside_file(file.value(), kUnreadableMark, now);
-    if (set_aside.ok()) seen_year_files().note_as_is(file.value());
+    if (set_aside.ok()) {
+        seen_year_files().note_as_is(file.value());
+        // Moved away at the page's own asking: no news of a year removed.
+        year_arrivals().note_absent(year);
+    }
     return set_aside;
 }
 
@@ -63,7 +68,7 @@ SetAside set_aside_settings_file() {
 }
 
 SetAside set_aside_settings_file(std::chrono::system_clock::time_point now) {
-    return set_aside_file(data_dir() / std::string(kSettingsFileName), kUnreadableMark, now);
+    return set_aside_file(settings_file_path(), kUnreadableMark, now);
 }
 
 }  // namespace slantfors

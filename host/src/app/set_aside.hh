@@ -27,7 +27,7 @@ SetAside set_aside_file(const std::filesystem::path& file, std::string_view mark
 SetAside set_aside_year_file(std::uint32_t year);
 SetAside set_aside_year_file(std::uint32_t year, std::chrono::system_clock::time_point now);
 
-// "settings.json.unreadable-<time>" in the data folder.
+// "settings.json.unreadable-<time>" beside the settings file.
 SetAside set_aside_settings_file();
 SetAside set_aside_settings_file(std::chrono::system_clock::time_point now);
 

@@ -64,6 +64,7 @@ std::size_t remove_stale_temporaries(const fs::path& folder,
 
 void remove_stale_temporaries_at_start(std::chrono::system_clock::time_point now) {
     remove_stale_temporaries(data_dir(), std::chrono::system_clock::duration::zero(), now);
+    remove_stale_temporaries(config_dir(), std::chrono::system_clock::duration::zero(), now);
     // A named year folder may be shared with another computer that is saving
     // into it right now, as a backup folder may.
     if (const auto years = year_dir(); years.ok()) {

@@ -25,9 +25,10 @@ std::size_t remove_stale_temporaries(const std::filesystem::path& folder,
 // takes far less than this.
 inline constexpr std::chrono::minutes kBackupTemporaryMinAge{10};
 
-// At start, with the data folder locked: every one of ours in the data folder,
-// where only this process writes, and the old ones in the year folder and the
-// backup folder the settings file names (never made here if missing).
+// At start, holding the instance lock: every one of ours in the data and the
+// configuration folder, where only this process writes, and the old ones in the
+// year folder and the backup folder the settings file names (never made here if
+// missing).
 void remove_stale_temporaries_at_start(std::chrono::system_clock::time_point now);
 
 }  // namespace slantfors

@@ -4,10 +4,10 @@
 
 #include "app/atomic_write.hh"
 #include "app/backup_location.hh"
-#include "app/computer_id.hh"
 #include "app/file_io.hh"
 #include "app/paths.hh"
 #include "app/seen_year_files.hh"
+#include "app/stored_settings.hh"
 #include "app/year_arrivals.hh"
 #include "app/year_entry_guard.hh"
 #include "app/year_folder.hh"
@@ -18,13 +18,6 @@ namespace slantfors {
 namespace {
 
 using Saved = Result<BackupReport>;
-
-Result<std::string> load_text_or_nothing(const fs::path& file) {
-    if (!exists_following_links(file)) {
-        return Result<std::string>::success(std::string(kNothingStoredText));
-    }
-    return read_text_file(file);
-}
 
 // A year is a JSON object. Text of another shape (`null`, `0`, `false`, a list)
 // would read as "nothing stored", and the next save would then mirror an empty
@@ -77,16 +70,18 @@ Saved save_data(std::uint32_t year, std::string_view data, IfChanged if_changed)
 }
 
 Result<std::string> load_settings() {
-    return load_text_or_nothing(data_dir() / std::string(kSettingsFileName));
+    auto text = read_settings_text();
+    if (!text.ok()) return Result<std::string>::failure(text.error());
+    return Result<std::string>::success(
+        std::move(text.value()).value_or(std::string(kNothingStoredText)));
 }
 
-Saved save_settings(std::string_view page_text) {
-    const std::string file_name(kSettingsFileName);
-    const std::string settings = with_this_computers_id(page_text);
-    if (auto written = write_file_atomically(data_dir() / file_name, settings); !written.ok()) {
+Saved save_settings(std::string_view settings) {
+    if (auto written = write_file_atomically(settings_file_path(), settings); !written.ok()) {
         return Saved::failure(written.error());
     }
-    return Saved::success(mirror_into_backup(backup_location_of(settings), file_name, settings));
+    return Saved::success(
+        mirror_into_backup(backup_location_of(settings), std::string(kSettingsFileName), settings));
 }
 
 }  // namespace slantfors

@@ -1,6 +1,6 @@
 #pragma once
 // The four storage commands: the year files in the year folder (year_folder.hh)
-// and the settings file in the data folder, each save mirrored into the backup
+// and the settings file in the configuration folder, each save mirrored into the backup
 // folder the settings name.
 
 #include <cstdint>
@@ -39,7 +39,6 @@ Result<std::string> load_settings();
 
 // Stores `settings` as the settings file, then mirrors it into the backup folder
 // named by this very text, so a new folder takes effect with the save that names it.
-// A text without this computer's id gets it added (computer_id.hh).
 Result<BackupReport> save_settings(std::string_view settings);
 
 }  // namespace slantfors

@@ -23,8 +23,8 @@ std::function<bool()> once_more_room(const fs::path& folder) {
     };
 }
 
-StorageRecovery data_folder_recovery() {
-    const fs::path folder = data_dir();
+StorageRecovery settings_folder_recovery() {
+    const fs::path folder = config_dir();
     return {folder, once_more_room(folder)};
 }
 
@@ -59,7 +59,7 @@ std::optional<StorageRecovery> storage_recovery_after(std::string_view command,
                                                       const CommandOutcome& outcome) {
     if (!is_save(command)) return std::nullopt;
     if (!outcome.ok) {
-        return command == "save_data" ? year_folder_recovery() : data_folder_recovery();
+        return command == "save_data" ? year_folder_recovery() : settings_folder_recovery();
     }
     const auto backup = outcome.value.find("backup");
     if (backup == outcome.value.end() || *backup != "failed") return std::nullopt;

@@ -5,24 +5,38 @@
 #include "app/file_io.hh"
 #include "app/paths.hh"
 #include "app/settings_record.hh"
+#include "app/stored_settings.hh"
 
 namespace fs = std::filesystem;
 
 namespace slantfors {
 
+namespace {
+
+YearFolder year_folder_in(const SettingsRecord& record) {
+    if (!record.year_path || record.year_path->empty()) return {};
+    return {YearFolder::Kind::named, *record.year_path};
+}
+
+}  // namespace
+
 YearFolder year_folder_of(std::string_view settings_text) {
     const auto record = read_settings_record(settings_text);
     if (!record) return {YearFolder::Kind::unreadable, {}};
-    if (!record->year_path || record->year_path->empty()) return {};
-    return {YearFolder::Kind::named, *record->year_path};
+    return year_folder_in(*record);
 }
 
 YearFolder year_folder_on_disk() {
-    const fs::path file = data_dir() / std::string(kSettingsFileName);
-    if (!exists_following_links(file)) return {};
-    const auto text = read_text_file(file);
-    if (!text.ok()) return {YearFolder::Kind::unreadable, {}};
-    return year_folder_of(text.value());
+    const StoredSettings stored = stored_settings();
+    switch (stored.kind) {
+        case StoredSettings::Kind::absent:
+            return {};
+        case StoredSettings::Kind::unreadable:
+            return {YearFolder::Kind::unreadable, {}};
+        case StoredSettings::Kind::read:
+            break;
+    }
+    return year_folder_in(stored.record);
 }
 
 std::string missing_year_folder_text(std::string_view year_path) {

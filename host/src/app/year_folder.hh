@@ -28,7 +28,7 @@ struct YearFolder {
 // As the settings text names it; an empty `year_path` names none.
 YearFolder year_folder_of(std::string_view settings_text);
 
-// As the settings file in the data folder names it, read afresh on every call:
+// As the settings file names it, read afresh on every call:
 // a folder chosen a moment ago takes effect with the next load or save.
 YearFolder year_folder_on_disk();
 

@@ -12,6 +12,7 @@
 #include "app/start_address.hh"
 #include "app/storage.hh"
 #include "app/storage_recovery.hh"
+#include "app/stored_settings.hh"
 #include "app/window_state.hh"
 #include "app/year_folder.hh"
 #include "app/zoom_level.hh"
@@ -28,9 +29,10 @@ constexpr unsigned kBeforeCloseTimeoutMs = 2000;
 
 // The benchmarks time the start up to the first drawn sheet; with this variable set
 // the page marks that moment on its console.
-std::string start_uri(std::string_view recovered_reason = {}) {
+std::string start_uri(std::string_view recovered_reason = {},
+                      const std::optional<DataMoveNews>& data_move = std::nullopt) {
     return start_address(kStartUri, g_getenv("SLANTFORS_MARK_FIRST_SHEET") != nullptr,
-                         recovered_reason);
+                         recovered_reason, data_move);
 }
 
 std::filesystem::path state_file() {
@@ -40,10 +42,9 @@ std::filesystem::path state_file() {
 // The zoom the settings record keeps; the page's normal size when there is no
 // record or it cannot be read.
 int stored_zoom_percent() {
-    const auto text = load_settings();
-    if (!text.ok()) return kNormalZoomPercent;
-    const auto record = read_settings_record(text.value());
-    return record ? zoom_percent_in(*record) : kNormalZoomPercent;
+    const StoredSettings stored = stored_settings();
+    return stored.kind == StoredSettings::Kind::read ? zoom_percent_in(stored.record)
+                                                     : kNormalZoomPercent;
 }
 
 }  // namespace
@@ -64,7 +65,7 @@ AppWindow::AppWindow(GtkApplication* application, bool automation)
     apply_zoom();
 }
 
-std::string AppWindow::start() {
+std::string AppWindow::start(const std::optional<DataMoveNews>& data_move) {
     if (!m_bridge.ok()) return "the page bridge could not be registered";
     if (!m_view) return "the web view could not be created";
     g_signal_connect_swapped(m_view, "close",
@@ -77,7 +78,7 @@ std::string AppWindow::start() {
         });
     // The web process starts with the first load; building the menu and
     // showing the window meanwhile keeps both cores busy at start.
-    webkit_web_view_load_uri(m_view, start_uri().c_str());
+    webkit_web_view_load_uri(m_view, start_uri({}, data_move).c_str());
 
     GtkWidget* menu_bar = install_menu(m_application, menu_actions());
     if (!menu_bar) return "the application menu could not be built";
@@ -178,11 +179,13 @@ void AppWindow::run_standard_item(StandardItem item) {
         case StandardItem::quit:
             request_close();
             break;
+        // The document's undo and redo, as Ctrl+Z and Ctrl+Shift+Z are in the page:
+        // the engine's text undo would leave a typed amount where it is.
         case StandardItem::undo:
-            edit(WEBKIT_EDITING_COMMAND_UNDO);
+            m_bridge.send_event("undo");
             break;
         case StandardItem::redo:
-            edit(WEBKIT_EDITING_COMMAND_REDO);
+            m_bridge.send_event("redo");
             break;
         case StandardItem::cut:
             edit(WEBKIT_EDITING_COMMAND_CUT);

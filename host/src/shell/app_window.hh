@@ -6,8 +6,10 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/data_move_news.hh"
 #include "app/menu_model.hh"
 #include "shell/backdrop.hh"
 #include "shell/bridge.hh"
@@ -28,9 +30,10 @@ class AppWindow {
     AppWindow(const AppWindow&) = delete;
     AppWindow& operator=(const AppWindow&) = delete;
 
-    // Loads the page and shows the window. Empty when everything started; the
-    // reason otherwise.
-    std::string start();
+    // Loads the page and shows the window, telling the page once where this
+    // start moved the user's files. Empty when everything started; the reason
+    // otherwise.
+    std::string start(const std::optional<DataMoveNews>& data_move = std::nullopt);
 
     // Brings the window forward, e.g. when the app is started a second time.
     void present();

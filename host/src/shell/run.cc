@@ -4,13 +4,18 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "app/app_identity.hh"
 #include "app/command_line.hh"
 #include "app/computer_id.hh"
+#include "app/data_folder_command.hh"
+#include "app/data_move.hh"
+#include "app/data_move_news.hh"
 #include "app/paths.hh"
 #include "app/restore_journal.hh"
 #include "app/single_instance.hh"
@@ -18,6 +23,7 @@
 #include "app/test_answers.hh"
 #include "shell/already_running.hh"
 #include "shell/app_window.hh"
+#include "shell/folder_shower.hh"
 #include "shell/script_compilers.hh"
 
 namespace slantfors {
@@ -37,9 +43,38 @@ int print(const std::string& text) {
 struct Instance {
     bool automation = false;
     std::unique_ptr<InstanceLock> lock;
+    // Earlier versions lock the folder they kept everything in: held while it is
+    // there, so that none of them starts on the files this one moves or uses.
+    std::unique_ptr<InstanceLock> old_folder_lock;
     std::unique_ptr<AppWindow> window;
     int exit_status = 0;
 };
+
+// The session's runtime folder holds the lock; without one that takes a file,
+// the data folder itself is locked.
+std::unique_ptr<InstanceLock> take_instance_lock() {
+    if (const auto runtime = runtime_dir()) {
+        auto lock = std::make_unique<InstanceLock>(*runtime / std::string(kInstanceLockName));
+        if (lock->opened()) return lock;
+    }
+    return std::make_unique<InstanceLock>(data_dir());
+}
+
+// False when an earlier version runs on the old folder.
+bool lock_old_folder(Instance& instance) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(old_data_dir(), error)) return true;
+    instance.old_folder_lock = std::make_unique<InstanceLock>(old_data_dir());
+    return instance.old_folder_lock->held();
+}
+
+// Said on stderr too, for a start from a terminal and for the tests' logs.
+std::optional<DataMoveNews> move_old_files() {
+    const DataMove move = move_old_data_folder(std::chrono::system_clock::now());
+    auto news = data_move_news(move);
+    if (news) g_printerr("slantfors: %s\n", news->text.c_str());
+    return news;
+}
 
 // Runs in the process that holds the app's name on the session bus (in every
 // process when there is no bus): once when it starts, and again each time the app
@@ -51,17 +86,24 @@ void on_activate(GtkApplication* application, Instance* instance) {
     }
     if (instance->lock) return;  // refused already; the process is on its way out
     // The session bus does not reach another login on the same account, nor a
-    // desktop without one: the lock on the data folder still keeps a second
-    // process from writing there.
-    const std::filesystem::path folder = data_dir();
-    instance->lock = std::make_unique<InstanceLock>(folder);
+    // desktop without one: the instance lock still keeps a second process from
+    // writing where this one does.
+    instance->lock = take_instance_lock();
     if (!instance->lock->held()) {
-        tell_already_running(folder);
+        tell_already_running(data_dir());
         instance->exit_status = 1;
         return;
     }
-    // Holding the lock, nobody else writes in the data folder. A restore cut off
-    // half-way is ended first: its new files are temporary files until renamed.
+    if (!lock_old_folder(*instance)) {
+        tell_already_running(old_data_dir());
+        instance->exit_status = 1;
+        return;
+    }
+    // Holding the lock, nobody else writes in the data folder. Files an earlier
+    // version kept elsewhere come first, before anything reads them.
+    const auto moved = move_old_files();
+    // A restore cut off half-way is ended next: its new files are temporary
+    // files until renamed.
     if (const auto restore = finish_interrupted_restore()) {
         g_printerr("slantfors: %s\n", restore->c_str());
     }
@@ -70,7 +112,7 @@ void on_activate(GtkApplication* application, Instance* instance) {
     // Made at the first start that finds none, before the page asks for it.
     settle_computer_id();
     instance->window = std::make_unique<AppWindow>(application, instance->automation);
-    if (std::string reason = instance->window->start(); !reason.empty()) {
+    if (std::string reason = instance->window->start(moved); !reason.empty()) {
         instance->exit_status = fail_start(reason);
         g_application_quit(G_APPLICATION(application));
     }
@@ -83,7 +125,10 @@ int run(int argc, char** argv) {
     const auto request =
         parse_command_line(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
     if (!request.ok()) {
-        g_printerr("%s: %s\n%s", kExecutableName, request.error().c_str(), usage_text().c_str());
+        // As bytes, like --help: g_printerr would turn å, ä and ö into "?" in the C
+        // locale the process is still in here.
+        const std::string refusal = std::string(kExecutableName) + ": " + request.error() + "\n";
+        std::fputs((refusal + usage_text()).c_str(), stderr);
         return kUsageErrorStatus;
     }
     switch (request.value().action) {
@@ -112,6 +157,7 @@ int run(int argc, char** argv) {
                           "; under no desktop start it with xvfb-run");
     }
     gtk_window_set_default_icon_name(kApplicationId);
+    set_folder_shower(show_folder_in_file_manager);
 
     Instance instance{.automation = request.value().automation};
     // A start under automation belongs to its WebDriver session: it must never

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "shell/gobject_ptr.hh"
+#include "shell/folder_watcher.hh"
 
 namespace slantfors {
 
@@ -25,14 +25,14 @@ class StorageWatch {
     void watch(const std::filesystem::path& folder, std::function<bool()> may_work);
 
   private:
-    static void on_changed(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent, gpointer self);
+    void on_changed();
     static gboolean on_tick(gpointer self);
     void tell();
     void stop();
 
     std::function<void()> m_ready;
     std::function<bool()> m_may_work;
-    GObjectPtr<GFileMonitor> m_monitor;
+    FolderWatcher m_watcher;
     guint m_timer = 0;
 };
 

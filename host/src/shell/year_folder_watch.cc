@@ -19,20 +19,22 @@ constexpr guint kJudgeAgainMs =
 
 }  // namespace
 
-YearFolderWatch::YearFolderWatch(std::function<void()> news) : m_news(std::move(news)) {}
+YearFolderWatch::YearFolderWatch(std::function<void()> news)
+    : m_news(std::move(news)),
+      m_watcher([this](GFile* file, GFile* other, GFileMonitorEvent event) {
+          on_changed(file, other, event);
+      }) {}
 
 YearFolderWatch::~YearFolderWatch() { stop(); }
 
+// Renames are told as renames, naming both entries. Every change is told at
+// once: the folder is looked at a moment after the last one, and a change GIO's
+// rate limit held back could come after that look.
 void YearFolderWatch::follow(const std::filesystem::path& folder) {
-    if (m_monitor && folder == m_folder) return;
+    if (m_watcher.watching() && folder == m_folder) return;
     stop();
     m_folder = folder;
-    GObjectPtr<GFile> file(g_file_new_for_path(folder.c_str()));
-    m_monitor.reset(
-        g_file_monitor_directory(file.get(), G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr));
-    if (!m_monitor) return;
-    g_file_monitor_set_rate_limit(m_monitor.get(), 0);
-    g_signal_connect(m_monitor.get(), "changed", G_CALLBACK(on_changed), this);
+    if (!m_watcher.watch(folder, {.moves_as_renames = true, .every_change = true})) return;
     if (year_arrivals().look_at_all(m_folder)) m_news();
     judge_again_later();
 }
@@ -40,13 +42,11 @@ void YearFolderWatch::follow(const std::filesystem::path& folder) {
 // A rename within the folder names the old file as `file` and the new one as
 // `other`: a year file renamed away is gone as surely as one deleted. Every
 // other event names the file itself.
-void YearFolderWatch::on_changed(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent event,
-                                 gpointer self) {
-    auto* watch = static_cast<YearFolderWatch*>(self);
+void YearFolderWatch::on_changed(GFile* file, GFile* other, GFileMonitorEvent event) {
     switch (event) {
         case G_FILE_MONITOR_EVENT_RENAMED:
-            watch->note(file);
-            watch->note(other);
+            note(file);
+            note(other);
             break;
         case G_FILE_MONITOR_EVENT_MOVED_IN:
         case G_FILE_MONITOR_EVENT_MOVED_OUT:
@@ -54,7 +54,7 @@ void YearFolderWatch::on_changed(GFileMonitor*, GFile* file, GFile* other, GFile
         case G_FILE_MONITOR_EVENT_CREATED:
         case G_FILE_MONITOR_EVENT_CHANGES_DONE_HINT:
         case G_FILE_MONITOR_EVENT_CHANGED:
-            watch->note(file);
+            note(file);
             break;
         default:
             break;
@@ -96,11 +96,7 @@ gboolean YearFolderWatch::on_judge_again(gpointer self) {
 }
 
 void YearFolderWatch::stop() {
-    if (m_monitor) {
-        g_signal_handlers_disconnect_by_data(m_monitor.get(), this);
-        g_file_monitor_cancel(m_monitor.get());
-        m_monitor.reset();
-    }
+    m_watcher.stop();
     if (m_timer != 0) g_source_remove(m_timer);
     m_timer = 0;
     if (m_judge_timer != 0) g_source_remove(m_judge_timer);

@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "shell/gobject_ptr.hh"
+#include "shell/folder_watcher.hh"
 
 namespace slantfors {
 
@@ -29,8 +29,7 @@ class YearFolderWatch {
     void follow(const std::filesystem::path& folder);
 
   private:
-    static void on_changed(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent event,
-                           gpointer self);
+    void on_changed(GFile* file, GFile* other, GFileMonitorEvent event);
     static gboolean on_settled(gpointer self);
     static gboolean on_judge_again(gpointer self);
     void judge_again_later();
@@ -39,7 +38,7 @@ class YearFolderWatch {
 
     std::function<void()> m_news;
     std::filesystem::path m_folder;
-    GObjectPtr<GFileMonitor> m_monitor;
+    FolderWatcher m_watcher;
     std::set<std::string> m_changed;
     guint m_timer = 0;
     guint m_judge_timer = 0;  // for text that was not whole when looked at

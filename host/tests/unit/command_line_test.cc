@@ -43,17 +43,17 @@ TEST(CommandLine, RefusesWhatItDoesNotKnow) {
         std::vector<const char*> args;
         const char* error;
     } cases[] = {
-        {{"--bogus"}, "unrecognized option '--bogus'"},
-        {{"-x"}, "unrecognized option '-x'"},
-        {{"--help=all"}, "unrecognized option '--help=all'"},
-        {{"--Version"}, "unrecognized option '--Version'"},
-        {{"budget.json"}, "unexpected argument 'budget.json'"},
+        {{"--bogus"}, "okänd flagga ”--bogus”"},
+        {{"-x"}, "okänd flagga ”-x”"},
+        {{"--help=all"}, "okänd flagga ”--help=all”"},
+        {{"--Version"}, "okänd flagga ”--Version”"},
+        {{"budget.json"}, "oväntat argument ”budget.json”"},
         // A lone dash is no option (it would be standard input elsewhere).
-        {{"-"}, "unexpected argument '-'"},
+        {{"-"}, "oväntat argument ”-”"},
         // After "--" even an option's name is only an argument.
-        {{"--", "--help"}, "unexpected argument '--help'"},
-        {{"--automation", "--bogus", "--help"}, "unrecognized option '--bogus'"},
-        {{""}, "unexpected argument ''"},
+        {{"--", "--help"}, "oväntat argument ”--help”"},
+        {{"--automation", "--bogus", "--help"}, "okänd flagga ”--bogus”"},
+        {{""}, "oväntat argument ””"},
     };
     for (const auto& c : cases) {
         const auto result = parse(c.args);
@@ -66,14 +66,36 @@ TEST(CommandLine, VersionLineNamesProductAndVersion) {
     EXPECT_EQ(version_text(), std::string("Slantfors ") + SLANTFORS_VERSION + "\n");
 }
 
-// help2man reads the usage line and the option list from this text.
-TEST(CommandLine, UsageListsEveryOption) {
+// help2man, in a Swedish locale, takes the synopsis from the "Användning:" line,
+// the options from under "Alternativ:" and the bug address from "Rapportera fel".
+TEST(CommandLine, UsageHasTheShapeTheManualPageIsMadeFrom) {
     const std::string text = usage_text();
-    EXPECT_EQ(text.rfind("Usage: slantfors [OPTION]...\n", 0), 0u);
-    for (const char* option : {"-h, --help", "--version", "--automation"}) {
-        EXPECT_NE(text.find(option), std::string::npos) << option;
+    EXPECT_EQ(text.rfind("Användning: slantfors [FLAGGA]...\n", 0), 0u);
+    const auto options = text.find("\nAlternativ:\n");
+    ASSERT_NE(options, std::string::npos);
+    for (const char* option :
+         {"\n  -h, --help  ", "\n      --version  ", "\n      --automation  "}) {
+        const auto at = text.find(option);
+        EXPECT_NE(at, std::string::npos) << option;
+        EXPECT_GT(at, options) << option;
     }
+    EXPECT_NE(text.find("\nRapportera fel till <"), std::string::npos);
     EXPECT_EQ(text.back(), '\n');
+}
+
+// A terminal of 80 columns shows every line whole; the width counts characters,
+// not the bytes of å, ä and ö.
+TEST(CommandLine, UsageLinesFitEightyColumns) {
+    const std::string text = usage_text();
+    std::size_t columns = 0;
+    for (const unsigned char byte : text) {
+        if (byte == '\n') {
+            columns = 0;
+        } else if ((byte & 0xC0) != 0x80 && ++columns >= 80) {
+            ADD_FAILURE() << "a line reaches column 80: " << text;
+            break;
+        }
+    }
 }
 
 }  // namespace

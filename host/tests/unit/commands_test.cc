@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/computer_id.hh"
+#include "app/year_arrivals.hh"
+#include "app/year_folder.hh"
 #include "temp_home.hh"
 
 namespace fs = std::filesystem;
@@ -63,78 +65,104 @@ TEST(CommandTable, KnowsExactlyItsCommands) {
 TEST_F(CommandsTest, UnknownCommandIsRefused) {
     const auto outcome = run_command("foo", json::object());
     EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.error, "unknown command `foo`");
+    EXPECT_EQ(outcome.error, "okänt kommando `foo`");
     EXPECT_TRUE(names_in(home()).empty());
 }
 
 TEST_F(CommandsTest, BadArgumentsAreRefusedBeforeAnyFileIsTouched) {
-    const char* const kYear = "expected an integer from 0 to 4294967295";
+    const char* const kYear = "ett heltal från 0 till 4294967295 väntades";
     const struct {
         const char* command;
         const char* args;  // JSON text, as the bridge receives it
         std::string error;
     } cases[] = {
         {"load_data", R"({"year":"2025"})",
-         std::string("invalid argument `year` for command `load_data`: ") + kYear},
+         std::string("felaktigt argument `year` för kommandot `load_data`: ") + kYear},
         {"load_data", R"({"year":-1})",
-         std::string("invalid argument `year` for command `load_data`: ") + kYear},
+         std::string("felaktigt argument `year` för kommandot `load_data`: ") + kYear},
         {"load_data", R"({"year":2025.5})",
-         std::string("invalid argument `year` for command `load_data`: ") + kYear},
+         std::string("felaktigt argument `year` för kommandot `load_data`: ") + kYear},
         {"load_data", R"({"year":2025.0})",  // a whole float is still a float
-         std::string("invalid argument `year` for command `load_data`: ") + kYear},
+         std::string("felaktigt argument `year` för kommandot `load_data`: ") + kYear},
         {"load_data", R"({"year":2.025e3})",
-         std::string("invalid argument `year` for command `load_data`: ") + kYear},
+         std::string("felaktigt argument `year` för kommandot `load_data`: ") + kYear},
         {"load_data", R"({"year":4294967296})",
-         std::string("invalid argument `year` for command `load_data`: ") + kYear},
+         std::string("felaktigt argument `year` för kommandot `load_data`: ") + kYear},
         {"load_data", R"({"year":true})",
-         std::string("invalid argument `year` for command `load_data`: ") + kYear},
+         std::string("felaktigt argument `year` för kommandot `load_data`: ") + kYear},
         {"load_data", R"({"year":null})",
-         std::string("invalid argument `year` for command `load_data`: ") + kYear},
+         std::string("felaktigt argument `year` för kommandot `load_data`: ") + kYear},
         {"load_data", R"({"year":[2025]})",
-         std::string("invalid argument `year` for command `load_data`: ") + kYear},
-        {"load_data", R"({})", "missing argument `year` for command `load_data`"},
-        {"load_data", R"({"Year":2025})", "missing argument `year` for command `load_data`"},
-        {"load_data", "null", "missing argument `year` for command `load_data`"},
-        {"load_data", "2025", "invalid arguments for command `load_data`: expected an object"},
-        {"load_data", "[2025]", "invalid arguments for command `load_data`: expected an object"},
+         std::string("felaktigt argument `year` för kommandot `load_data`: ") + kYear},
+        {"load_data", R"({})", "argumentet `year` saknas för kommandot `load_data`"},
+        {"load_data", R"({"Year":2025})", "argumentet `year` saknas för kommandot `load_data`"},
+        {"load_data", "null", "argumentet `year` saknas för kommandot `load_data`"},
+        {"load_data", "2025", "felaktiga argument för kommandot `load_data`: ett objekt väntades"},
+        {"load_data", "[2025]",
+         "felaktiga argument för kommandot `load_data`: ett objekt väntades"},
         {"save_data", R"({"year":2025,"data":5})",
-         "invalid argument `data` for command `save_data`: expected text"},
+         "felaktigt argument `data` för kommandot `save_data`: en text väntades"},
         {"save_data", R"({"year":2025,"data":{"months":{}}})",
-         "invalid argument `data` for command `save_data`: expected text"},
+         "felaktigt argument `data` för kommandot `save_data`: en text väntades"},
         {"save_data", R"({"year":2025,"data":null})",
-         "invalid argument `data` for command `save_data`: expected text"},
-        {"save_data", R"({"year":2025})", "missing argument `data` for command `save_data`"},
+         "felaktigt argument `data` för kommandot `save_data`: en text väntades"},
+        {"save_data", R"({"year":2025})", "argumentet `data` saknas för kommandot `save_data`"},
         {"save_data", R"({"year":-2025,"data":"x"})",
-         std::string("invalid argument `year` for command `save_data`: ") + kYear},
-        {"save_data", R"({"data":"x"})", "missing argument `year` for command `save_data`"},
+         std::string("felaktigt argument `year` för kommandot `save_data`: ") + kYear},
+        {"save_data", R"({"data":"x"})", "argumentet `year` saknas för kommandot `save_data`"},
         {"save_data", R"({"year":2025,"data":"x","replaceChanged":"true"})",
-         "invalid argument `replaceChanged` for command `save_data`: expected true or false"},
+         "felaktigt argument `replaceChanged` för kommandot `save_data`: true eller false "
+         "väntades"},
         {"save_data", R"({"year":2025,"data":"x","replaceChanged":1})",
-         "invalid argument `replaceChanged` for command `save_data`: expected true or false"},
+         "felaktigt argument `replaceChanged` för kommandot `save_data`: true eller false "
+         "väntades"},
         {"save_data", R"({"year":2025,"data":"x","replaceChanged":null})",
-         "invalid argument `replaceChanged` for command `save_data`: expected true or false"},
+         "felaktigt argument `replaceChanged` för kommandot `save_data`: true eller false "
+         "väntades"},
         {"find_year_elsewhere", R"({"year":"2025"})",
-         std::string("invalid argument `year` for command `find_year_elsewhere`: ") + kYear},
+         std::string("felaktigt argument `year` för kommandot `find_year_elsewhere`: ") + kYear},
         {"find_year_elsewhere", R"({})",
-         "missing argument `year` for command `find_year_elsewhere`"},
+         "argumentet `year` saknas för kommandot `find_year_elsewhere`"},
         {"save_settings", R"({"settings":{"theme":"dark"}})",
-         "invalid argument `settings` for command `save_settings`: expected text"},
-        {"save_settings", R"({})", "missing argument `settings` for command `save_settings`"},
+         "felaktigt argument `settings` för kommandot `save_settings`: en text väntades"},
+        {"save_settings", R"({})", "argumentet `settings` saknas för kommandot `save_settings`"},
         {"save_settings", R"("{}")",
-         "invalid arguments for command `save_settings`: expected an object"},
+         "felaktiga argument för kommandot `save_settings`: ett objekt väntades"},
         {"load_settings", R"([])",
-         "invalid arguments for command `load_settings`: expected an object"},
+         "felaktiga argument för kommandot `load_settings`: ett objekt väntades"},
         {"restore_from_backup", R"({"backupPath":7})",
-         "invalid argument `backupPath` for command `restore_from_backup`: expected text"},
+         "felaktigt argument `backupPath` för kommandot `restore_from_backup`: en text väntades"},
         {"restore_from_backup", R"({"backup_path":"/media/usb"})",  // the page's name is camelCase
-         "missing argument `backupPath` for command `restore_from_backup`"},
+         "argumentet `backupPath` saknas för kommandot `restore_from_backup`"},
         {"set_aside_year_file", R"({"year":1e3})",
-         std::string("invalid argument `year` for command `set_aside_year_file`: ") + kYear},
-        {"load_backup_copy", R"({})", "missing argument `year` for command `load_backup_copy`"},
+         std::string("felaktigt argument `year` för kommandot `set_aside_year_file`: ") + kYear},
+        {"load_backup_copy", R"({})", "argumentet `year` saknas för kommandot `load_backup_copy`"},
         {"load_backup_copy", R"({"year":"2026"})",
-         std::string("invalid argument `year` for command `load_backup_copy`: ") + kYear},
+         std::string("felaktigt argument `year` för kommandot `load_backup_copy`: ") + kYear},
         {"set_aside_settings_file", R"([])",
-         "invalid arguments for command `set_aside_settings_file`: expected an object"},
+         "felaktiga argument för kommandot `set_aside_settings_file`: ett objekt väntades"},
+        // A name from the page is read by its row's pattern before it can become a path.
+        {"load_year_version", R"({"year":2026,"name":"slantfors-2025-20261216-115229.json"})",
+         "den versionen finns inte"},  // another year's copy
+        {"restore_year_version", R"({"year":2026,"name":"../slantfors-2026-20261216-115229.json"})",
+         "den versionen finns inte"},
+        {"restore_year_version", R"({"name":"slantfors-2026-20261216-115229.json"})",
+         "argumentet `year` saknas för kommandot `restore_year_version`"},
+        {"read_year_arrival", R"({"name":"../settings.json"})", "ingen årsfil: ../settings.json"},
+        {"settle_conflict_copy", R"({"name":"slantfors-2026.json"})", "ingen konfliktkopia"},
+        {"keep_revision", R"({"year":2026,"id":"../../settings.json","data":"{}"})",
+         "felaktigt argument `id` för kommandot `keep_revision`: 16 hexadecimala siffror "
+         "(gemener) väntades"},
+        {"load_revision", R"({"year":2026,"id":"0123456789ABCDEF"})",
+         "felaktigt argument `id` för kommandot `load_revision`: 16 hexadecimala siffror "
+         "(gemener) väntades"},
+        {"prune_revisions", R"({"year":2026,"keep":["0123456789abcdef",1]})",
+         "felaktigt argument `keep` för kommandot `prune_revisions`: en lista med texter "
+         "väntades"},
+        {"keep_year_version", R"({"year":2026})",
+         "argumentet `data` saknas för kommandot `keep_year_version`"},
+        {"move_year_folder", R"({"to":null})",
+         "felaktigt argument `to` för kommandot `move_year_folder`: en text väntades"},
     };
     for (const auto& c : cases) {
         const auto outcome = run_command(c.command, json::parse(c.args));
@@ -263,8 +291,7 @@ TEST_F(CommandsTest, ComputerNamesTravelAsThePageReadsThem) {
     ASSERT_TRUE(named.ok) << named.error;
     EXPECT_EQ(named.value["name"], "Köksdatorn");
     // The id is made on asking, and kept where the next start finds it.
-    const json stored = json::parse(read_bytes(expected_data_folder() / "settings.json"));
-    EXPECT_EQ(named.value, json({{"name", "Köksdatorn"}, {"id", stored["computer_id"]}}));
+    EXPECT_EQ(named.value, json({{"name", "Köksdatorn"}, {"id", settle_computer_id()}}));
     EXPECT_TRUE(is_computer_id(named.value["id"].get<std::string>())) << named.value;
 
     const fs::path history = elsewhere() / "Slantfors Backup" / "Historik" / "2026";
@@ -298,6 +325,22 @@ TEST_F(CommandsTest, SetAsideAnswersThePathsOrNull) {
     EXPECT_EQ(read_bytes(path), "{broken");
 }
 
+// The page asks for a damaged year to be moved aside: that is no year removed
+// from the folder by someone else, which would hold every save for a choice.
+TEST_F(CommandsTest, AYearSetAsideAtThePagesAskingIsNoNewsOfARemovedYear) {
+    fs::create_directories(expected_data_folder());
+    write_bytes(expected_data_folder() / "slantfors-2026.json", "{cut sho");
+    ASSERT_TRUE(run_command("load_data", {{"year", 2026}}).ok);
+    year_arrivals().take();
+    ASSERT_TRUE(run_command("set_aside_year_file", {{"year", 2026}}).ok);
+    year_arrivals().look_at_all(year_dir().value());
+    EXPECT_TRUE(year_arrivals().take().empty());
+
+    write_bytes(expected_data_folder() / "slantfors-2026.json", R"({"year":2026})");
+    year_arrivals().look_at_all(year_dir().value());
+    EXPECT_EQ(year_arrivals().take().size(), 1u) << "a year that comes after is news";
+}
+
 TEST_F(CommandsTest, SetAsideKeepsTheBackupCopyTheNextSaveWouldOverwrite) {
     const json settings = {{"backup_path", elsewhere().string()}};
     ASSERT_TRUE(run_command("save_settings", {{"settings", settings.dump()}}).ok);
@@ -329,7 +372,7 @@ TEST_F(CommandsTest, SetAsideSettingsAnswersThePathOrNull) {
     ASSERT_TRUE(moved.ok) << moved.error;
     ASSERT_TRUE(moved.value["setAside"].is_string());
     const fs::path path = moved.value["setAside"].get<std::string>();
-    EXPECT_EQ(path.parent_path(), expected_data_folder());
+    EXPECT_EQ(path.parent_path(), expected_config_folder());
     EXPECT_EQ(path.filename().string().rfind("settings.json.unreadable-", 0), 0u);
     EXPECT_EQ(read_bytes(path), "{\"theme\"");
     EXPECT_EQ(run_command("load_settings", nullptr).value, json("null"));

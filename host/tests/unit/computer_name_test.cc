@@ -72,9 +72,10 @@ TEST_F(ComputerNameTest, SettingsNameItElseTheHostName) {
         {"not JSON", host, "unreadable settings"},
     };
     fs::create_directories(expected_data_folder());
+    fs::create_directories(expected_config_folder());
     for (const auto& c : cases) {
-        fs::remove(expected_data_folder() / "settings.json");
-        if (c.settings) write_bytes(expected_data_folder() / "settings.json", c.settings);
+        fs::remove(expected_settings_file());
+        if (c.settings) write_bytes(expected_settings_file(), c.settings);
         EXPECT_EQ(computer_name(), c.name) << c.why;
     }
 }

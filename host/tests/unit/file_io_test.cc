@@ -88,9 +88,10 @@ TEST_F(FileIoTest, FilesFoldersAndLinksReadAsBefore) {
 // must fail the load, not hang it, and the same for the settings file.
 TEST_F(FileIoTest, AFifoInPlaceOfTheYearOrSettingsFileFailsTheLoad) {
     fs::create_directories(expected_data_folder());
+    fs::create_directories(expected_config_folder());
     for (const auto& c : kNotFiles) {
         const fs::path year = expected_data_folder() / year_file_name(2026);
-        const fs::path settings = expected_data_folder() / std::string(kSettingsFileName);
+        const fs::path settings = expected_settings_file();
         c.make(year);
         c.make(settings);
         const auto loaded = load_data(2026);

@@ -193,7 +193,8 @@ TEST_F(KeptCopiesTest, LoadAnswersNullWithoutAnyCopy) {
             }
             // Written by hand: a save would make the backup folder.
             fs::create_directories(expected_data_folder());
-            write_bytes(expected_data_folder() / "settings.json", settings);
+            fs::create_directories(expected_config_folder());
+            write_bytes(expected_settings_file(), settings);
         }
         const auto loaded = load_backup_copy(2026);
         ASSERT_TRUE(loaded.ok()) << c.why << ": " << loaded.error();

@@ -66,7 +66,7 @@ TEST_F(MirrorTest, SaveSettingsMirrorsByTheTextBeingSaved) {
         const auto saved = save_settings(settings);
         ASSERT_TRUE(saved.ok()) << c.why;
         EXPECT_EQ(saved.value(), c.report) << c.why << ": " << saved.value().reason;
-        EXPECT_EQ(read_bytes(expected_data_folder() / "settings.json"), settings) << c.why;
+        EXPECT_EQ(read_bytes(expected_settings_file()), settings) << c.why;
         const bool mirrored = c.report.outcome == Outcome::written;
         EXPECT_EQ(fs::exists(copy), mirrored) << c.why;
         if (mirrored) {
@@ -79,8 +79,9 @@ TEST_F(MirrorTest, SaveSettingsMirrorsByTheTextBeingSaved) {
 
 TEST_F(MirrorTest, SaveDataMirrorsByTheSettingsFileOnDisk) {
     fs::create_directories(expected_data_folder());
+    fs::create_directories(expected_config_folder());
     for (const auto& c : kMirrorCases) {
-        write_bytes(expected_data_folder() / "settings.json", with_folder(c.settings, elsewhere()));
+        write_bytes(expected_settings_file(), with_folder(c.settings, elsewhere()));
         const fs::path copy = elsewhere() / "Slantfors Backup" / "slantfors-2025.json";
         const auto saved = save_data(2025, c.why);
         ASSERT_TRUE(saved.ok()) << c.why;
@@ -98,7 +99,8 @@ TEST_F(MirrorTest, SaveDataMirrorsByTheSettingsFileOnDisk) {
 
 TEST_F(MirrorTest, SettingsFileThatCannotBeReadAsTextReportsUnreadable) {
     fs::create_directories(expected_data_folder());
-    const fs::path settings = expected_data_folder() / "settings.json";
+    fs::create_directories(expected_config_folder());
+    const fs::path settings = expected_settings_file();
     write_bytes(settings, with_folder("{\"backup_path\":\"@\",\"x\":\"\xFF\"}", elsewhere()));
     const auto not_utf8 = save_data(2025, "a");
     ASSERT_TRUE(not_utf8.ok());
@@ -250,7 +252,7 @@ TEST_F(MirrorTest, UnwritableBackupLocationNeverFailsTheSave) {
                 EXPECT_NE(report.reason.find(" (os error "), std::string::npos) << report.reason;
             }
         }
-        EXPECT_EQ(read_bytes(expected_data_folder() / "settings.json"), settings) << c.why;
+        EXPECT_EQ(read_bytes(expected_settings_file()), settings) << c.why;
         EXPECT_EQ(read_bytes(expected_data_folder() / "slantfors-2025.json"), c.why);
     }
     EXPECT_EQ(read_bytes(elsewhere() / "not-a-folder"), "a file");
@@ -309,7 +311,7 @@ TEST_F(MirrorTest, NulInBackupPathMirrorsNowhere) {
     ASSERT_TRUE(saved.ok());
     EXPECT_EQ(saved.value().outcome, Outcome::failed);
     EXPECT_TRUE(names_in(elsewhere()).empty());
-    EXPECT_EQ(read_bytes(expected_data_folder() / "settings.json"), settings);
+    EXPECT_EQ(read_bytes(expected_settings_file()), settings);
 }
 
 TEST_F(MirrorTest, BackupCopiesLeaveNoTemporaryFiles) {

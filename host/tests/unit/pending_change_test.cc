@@ -84,16 +84,16 @@ TEST_F(PendingChangeCommands, BadArgumentsAreRefusedAndHoldNothing) {
         const char* error;
     } cases[] = {
         {"hold_pending_change", R"({"year":2026})",
-         "missing argument `data` for command `hold_pending_change`"},
+         "argumentet `data` saknas för kommandot `hold_pending_change`"},
         {"hold_pending_change", R"({"year":2026,"data":{"v":1}})",
-         "invalid argument `data` for command `hold_pending_change`: expected text"},
+         "felaktigt argument `data` för kommandot `hold_pending_change`: en text väntades"},
         {"hold_pending_change", R"({"year":-1,"data":"x"})",
-         "invalid argument `year` for command `hold_pending_change`: expected an integer from 0 "
-         "to 4294967295"},
+         "felaktigt argument `year` för kommandot `hold_pending_change`: ett heltal från 0 till "
+         "4294967295 väntades"},
         {"drop_pending_change", R"({})",
-         "missing argument `year` for command `drop_pending_change`"},
+         "argumentet `year` saknas för kommandot `drop_pending_change`"},
         {"take_pending_change", "[]",
-         "invalid arguments for command `take_pending_change`: expected an object"},
+         "felaktiga argument för kommandot `take_pending_change`: ett objekt väntades"},
     };
     for (const auto& c : cases) {
         const CommandOutcome outcome = run_command(c.command, json::parse(c.args));

@@ -108,7 +108,7 @@ TEST_F(RestoreTest, BackupFolderNotFound) {
         ASSERT_FALSE(restored.ok()) << c.why;
         EXPECT_EQ(restored.error(), "Backup-mapp hittades inte") << c.why;
     }
-    EXPECT_FALSE(fs::exists(home() / "Library")) << "nothing touched, not even the data folder";
+    EXPECT_FALSE(fs::exists(home() / ".local")) << "nothing touched, not even the data folder";
 }
 
 TEST_F(RestoreTest, EmptyBackupRestoresNothing) {
@@ -229,7 +229,7 @@ TEST_F(RestoreTest, BackupFolderThatIsAFileCannotBeListed) {
 
 TEST_F(RestoreTest, UncreatableDataFolderFailsTheFirstCopy) {
     write_bytes(backup() / "slantfors-2025.json", "x");
-    write_bytes(home() / "Library", "a file where the folder belongs");
+    write_bytes(home() / ".local", "a file where the folder belongs");
     const auto restored = restore_from_backup(elsewhere().string());
     ASSERT_FALSE(restored.ok());
     EXPECT_EQ(restored.error(), "Not a directory (os error 20)");

@@ -123,6 +123,22 @@ TEST_F(SeenYearFilesTest, ASaveOverAFileChangedSinceItWasSeenIsRefused) {
     }
 }
 
+// A folder where the year file belongs is no year another computer wrote:
+// the save fails with what is wrong, never as a change to be read first,
+// which the page would try to read and save again in vain.
+TEST_F(SeenYearFilesTest, AFolderInTheYearFilesPlaceFailsTheSaveAsItself) {
+    ASSERT_TRUE(load_data(kYear).ok());
+    fs::create_directory(year_file());
+    const auto saved = save_data(kYear, kOurs);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_NE(saved.error(), kYearChangedText);
+    EXPECT_TRUE(names_told().empty());
+
+    fs::remove(year_file());
+    const auto after = save_data(kYear, kOurs);
+    ASSERT_TRUE(after.ok()) << after.error();
+}
+
 TEST_F(SeenYearFilesTest, TheYearReadAgainOrChosenOverIsSavedAndTheNextSaveChecksAgain) {
     ASSERT_TRUE(save_data(kYear, kSeen).ok());
     arrives(R"({"year":2026,"theirs":true})");

@@ -109,13 +109,13 @@ TEST_F(SetAsideTest, WithTheClockItUsesTheCurrentTime) {
 TEST_F(SetAsideTest, SettingsFileIsSetAsideLikeAYearFile) {
     ASSERT_TRUE(save_settings("{\"theme\":").ok());
     const std::string base = "settings.json.unreadable-20261216T115229Z";
-    write_bytes(expected_data_folder() / base, "earlier");
+    write_bytes(expected_config_folder() / base, "earlier");
     const auto moved = set_aside_settings_file(kWhen);
     ASSERT_TRUE(moved.ok()) << moved.error();
     ASSERT_TRUE(moved.value().has_value());
-    EXPECT_EQ(*moved.value(), (expected_data_folder() / (base + "-1")).string());
-    EXPECT_EQ(read_bytes(expected_data_folder() / (base + "-1")), "{\"theme\":");
-    EXPECT_EQ(read_bytes(expected_data_folder() / base), "earlier");
+    EXPECT_EQ(*moved.value(), (expected_config_folder() / (base + "-1")).string());
+    EXPECT_EQ(read_bytes(expected_config_folder() / (base + "-1")), "{\"theme\":");
+    EXPECT_EQ(read_bytes(expected_config_folder() / base), "earlier");
     EXPECT_EQ(load_settings().value(), "null") << "the next settings save starts afresh";
 }
 

@@ -36,11 +36,11 @@ class SharedBackupTest : public test_support::TempHomeTest {
     void use_computer(const std::string& name) {
         const fs::path home = elsewhere() / ("home-" + name);
         ASSERT_EQ(::setenv("HOME", home.c_str(), 1), 0);
-        const fs::path data = home / "Library" / "Application Support" / "Slantfors";
-        if (fs::exists(data / "settings.json")) return;
-        fs::create_directories(data);
-        write_bytes(data / "settings.json", R"({"backup_path":")" + elsewhere().string() +
-                                                R"(","computer_name":")" + name + "\"}");
+        const fs::path config = home / ".config" / "slantfors";
+        if (fs::exists(config / "settings.json")) return;
+        fs::create_directories(config);
+        write_bytes(config / "settings.json", R"({"backup_path":")" + elsewhere().string() +
+                                                  R"(","computer_name":")" + name + "\"}");
     }
 
     // What computer `name` saves: a year naming it as its writer.

@@ -74,5 +74,25 @@ TEST_F(SaveSizeTest, AYearOver32MiBIsRefusedAndNothingIsWritten) {
     EXPECT_FALSE(fs::exists(expected_data_folder() / "slantfors-2027.json"));
 }
 
+// Every command that writes a year's text somewhere refuses one too big in the
+// same words, before it writes anything.
+TEST_F(SaveSizeTest, EveryYearTextOver32MiBIsRefusedAlike) {
+    const std::string over(32 * kMiB + 1, 'x');
+    const struct {
+        const char* command;
+        nlohmann::json args;
+    } cases[] = {
+        {"save_data", {{"year", 2027}, {"data", over}}},
+        {"keep_year_version", {{"year", 2027}, {"data", over}}},
+        {"keep_revision", {{"year", 2027}, {"id", "0123456789abcdef"}, {"data", over}}},
+    };
+    for (const auto& c : cases) {
+        const auto refused = run_command(c.command, c.args);
+        EXPECT_FALSE(refused.ok) << c.command;
+        EXPECT_EQ(refused.error, "Året är för stort för att sparas (över 32 MiB)") << c.command;
+        EXPECT_TRUE(names_in(home()).empty()) << c.command << " touched HOME";
+    }
+}
+
 }  // namespace
 }  // namespace slantfors

@@ -109,14 +109,15 @@ TEST_F(StaleTemporariesTest, MissingFolderRemovesNothing) {
     EXPECT_FALSE(fs::exists(work() / "none"));
 }
 
-TEST_F(StaleTemporariesTest, AtStartCleansTheDataFolderAndOldOnesInTheBackup) {
+TEST_F(StaleTemporariesTest, AtStartCleansTheDataAndConfigFoldersAndOldOnesInTheBackup) {
     ASSERT_TRUE(save_settings(R"({"backup_path":")" + elsewhere().string() + "\"}").ok());
     ASSERT_TRUE(save_data(2025, "kept").ok());
     const fs::path data = expected_data_folder();
+    const fs::path config = expected_config_folder();
     const fs::path backup = elsewhere() / "Slantfors Backup";
     const fs::path history = backup / "Historik" / "2025";
     const system_clock::time_point now = system_clock::now();
-    for (const fs::path& folder : {data, backup, history}) {
+    for (const fs::path& folder : {data, config, backup, history}) {
         write_bytes(folder / ".slantfors-2025.json.tmp-old111", "cut off long ago");
         set_last_change(folder / ".slantfors-2025.json.tmp-old111", now - minutes{30});
         write_bytes(folder / ".slantfors-2025.json.tmp-new222", "being written");
@@ -124,7 +125,8 @@ TEST_F(StaleTemporariesTest, AtStartCleansTheDataFolderAndOldOnesInTheBackup) {
     remove_stale_temporaries_at_start(now);
     EXPECT_EQ(names_in(data),
               (std::vector<std::string>{".backup-drive.json", ".backup-mirrored.json",
-                                        "settings.json", "slantfors-2025.json"}));
+                                        "slantfors-2025.json"}));
+    EXPECT_EQ(names_in(config), std::vector<std::string>{"settings.json"});
     EXPECT_EQ(names_in(backup),
               (std::vector<std::string>{".slantfors-2025.json.tmp-new222", "Historik",
                                         "settings.json", "slantfors-2025.json"}));
@@ -136,8 +138,8 @@ TEST_F(StaleTemporariesTest, AtStartCleansTheDataFolderAndOldOnesInTheBackup) {
 TEST_F(StaleTemporariesTest, AtStartMakesNoBackupFolder) {
     const fs::path chosen = elsewhere() / "usb";
     fs::create_directories(expected_data_folder());
-    write_bytes(expected_data_folder() / "settings.json",
-                R"({"backup_path":")" + chosen.string() + "\"}");
+    fs::create_directories(expected_config_folder());
+    write_bytes(expected_settings_file(), R"({"backup_path":")" + chosen.string() + "\"}");
     remove_stale_temporaries_at_start(system_clock::now());
     EXPECT_TRUE(names_in(elsewhere()).empty());
 }

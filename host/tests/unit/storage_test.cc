@@ -83,7 +83,7 @@ TEST_F(StorageTest, TextThatIsNoObjectIsRefusedAndLeftAlone) {
 TEST_F(StorageTest, SettingsTextRoundTripsByteForByte) {
     for (const char* text : kTexts) {
         ASSERT_TRUE(save_settings(text).ok()) << text;
-        EXPECT_EQ(read_bytes(expected_data_folder() / "settings.json"), text);
+        EXPECT_EQ(read_bytes(expected_settings_file()), text);
         const auto loaded = load_settings();
         ASSERT_TRUE(loaded.ok()) << loaded.error();
         EXPECT_EQ(loaded.value(), text);
@@ -118,7 +118,8 @@ TEST_F(StorageTest, SavingOneYearLeavesOthersAlone) {
 
 TEST_F(StorageTest, EmptySettingsFileLoadsAsEmptyText) {
     fs::create_directories(expected_data_folder());
-    write_bytes(expected_data_folder() / "settings.json", "");
+    fs::create_directories(expected_config_folder());
+    write_bytes(expected_settings_file(), "");
     const auto loaded = load_settings();
     ASSERT_TRUE(loaded.ok());
     EXPECT_EQ(loaded.value(), "");
@@ -126,8 +127,9 @@ TEST_F(StorageTest, EmptySettingsFileLoadsAsEmptyText) {
 
 TEST_F(StorageTest, LoadRefusesTextThatIsNotUtf8) {
     fs::create_directories(expected_data_folder());
+    fs::create_directories(expected_config_folder());
     write_bytes(expected_data_folder() / "slantfors-2025.json", "{\"desc\":\"\xC3\x28\"}");
-    write_bytes(expected_data_folder() / "settings.json", "\xFF\xFE{}");
+    write_bytes(expected_settings_file(), "\xFF\xFE{}");
     const auto year = load_data(2025);
     ASSERT_FALSE(year.ok());
     EXPECT_EQ(year.error(), "stream did not contain valid UTF-8");
@@ -150,8 +152,9 @@ TEST_F(StorageTest, FolderAtTheYearFilesPlace) {
 
 TEST_F(StorageTest, DanglingLinkCountsAsNothing) {
     fs::create_directories(expected_data_folder());
+    fs::create_directories(expected_config_folder());
     fs::create_symlink(elsewhere() / "gone.json", expected_data_folder() / "slantfors-2025.json");
-    fs::create_symlink(elsewhere() / "gone.json", expected_data_folder() / "settings.json");
+    fs::create_symlink(elsewhere() / "gone.json", expected_settings_file());
     EXPECT_EQ(load_data(2025).value(), "null");
     EXPECT_EQ(load_settings().value(), "null");
 }
@@ -177,21 +180,26 @@ TEST_F(StorageTest, LinkedYearFileIsReadThroughItsLinkButNeverWrittenThrough) {
 TEST_F(StorageTest, SavesLeaveNoTemporaryFiles) {
     ASSERT_TRUE(save_settings(R"({"theme":"dark"})").ok());
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(save_data(2025, std::to_string(i)).ok());
-    EXPECT_EQ(names_in(expected_data_folder()),
-              (std::vector<std::string>{"settings.json", "slantfors-2025.json"}));
+    EXPECT_EQ(names_in(expected_data_folder()), std::vector<std::string>{"slantfors-2025.json"});
+    EXPECT_EQ(names_in(expected_config_folder()), std::vector<std::string>{"settings.json"});
 }
 
 TEST_F(StorageTest, WithoutHomeTheCurrentFolderHoldsTheData) {
     ::unsetenv("HOME");
     ASSERT_TRUE(save_data(2025, year_text("relative")).ok());
-    const fs::path folder = work() / "Library" / "Application Support" / "Slantfors";
+    ASSERT_TRUE(save_settings(R"({"theme":"dark"})").ok());
+    const fs::path folder = work() / ".local" / "share" / "slantfors";
     EXPECT_EQ(read_bytes(folder / "slantfors-2025.json"), year_text("relative"));
+    EXPECT_EQ(read_bytes(work() / ".config" / "slantfors" / "settings.json"),
+              R"({"theme":"dark"})");
     EXPECT_EQ(load_data(2025).value(), year_text("relative"));
-    EXPECT_FALSE(fs::exists(home() / "Library"));
+    EXPECT_FALSE(fs::exists(home() / ".local"));
+    EXPECT_FALSE(fs::exists(home() / ".config"));
 }
 
 TEST_F(StorageTest, UncreatableDataFolderLoadsNothingAndRefusesSaves) {
-    write_bytes(home() / "Library", "a file where the folder belongs");
+    write_bytes(home() / ".local", "a file where the folder belongs");
+    write_bytes(home() / ".config", "a file where the folder belongs");
     EXPECT_EQ(load_data(2025).value(), "null");
     EXPECT_EQ(load_settings().value(), "null");
     const auto year = save_data(2025, "text");

@@ -9,10 +9,16 @@
 #include <iterator>
 #include <sstream>
 
+#include "app/paths.hh"
+
 namespace fs = std::filesystem;
 
 namespace slantfors::test_support {
 namespace {
+
+// Set by the machine's session, they would put the tests' files beside the
+// user's own; every test starts from the defaults below its own HOME.
+constexpr const char* kFolderVariables[] = {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"};
 
 // Tests make folders read-only; give the owner its rights back so they can be removed.
 void make_removable(const fs::path& root) {
@@ -40,9 +46,16 @@ void TempHomeTest::SetUp() {
     fs::create_directories(m_elsewhere);
 
     if (const char* home = std::getenv("HOME")) m_saved_home = home;
+    for (const char* variable : kFolderVariables) {
+        const char* value = std::getenv(variable);
+        m_saved_variables.emplace_back(variable,
+                                       value ? std::optional<std::string>(value) : std::nullopt);
+        ::unsetenv(variable);
+    }
     m_saved_cwd = fs::current_path();
     ASSERT_EQ(::setenv("HOME", m_home.c_str(), 1), 0);
     fs::current_path(m_work);
+    stay_in_old_data_dir(false);
 }
 
 void TempHomeTest::TearDown() {
@@ -51,6 +64,15 @@ void TempHomeTest::TearDown() {
     } else {
         ::unsetenv("HOME");
     }
+    for (const auto& [variable, value] : m_saved_variables) {
+        if (value) {
+            ::setenv(variable.c_str(), value->c_str(), 1);
+        } else {
+            ::unsetenv(variable.c_str());
+        }
+    }
+    m_saved_variables.clear();
+    stay_in_old_data_dir(false);
     std::error_code ignored;
     fs::current_path(m_saved_cwd, ignored);
     make_removable(m_root);
@@ -58,6 +80,16 @@ void TempHomeTest::TearDown() {
 }
 
 fs::path TempHomeTest::expected_data_folder() const {
+    return m_home / ".local" / "share" / "slantfors";
+}
+
+fs::path TempHomeTest::expected_config_folder() const { return m_home / ".config" / "slantfors"; }
+
+fs::path TempHomeTest::expected_settings_file() const {
+    return expected_config_folder() / "settings.json";
+}
+
+fs::path TempHomeTest::old_data_folder() const {
     return m_home / "Library" / "Application Support" / "Slantfors";
 }
 

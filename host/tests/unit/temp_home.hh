@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace slantfors::test_support {
@@ -21,8 +22,13 @@ class TempHomeTest : public ::testing::Test {
     const std::filesystem::path& work() const { return m_work; }
     // A scratch folder outside HOME and the working folder, e.g. for backups.
     const std::filesystem::path& elsewhere() const { return m_elsewhere; }
-    // Where the data folder must be for this HOME (not created by asking).
+    // Where the data and the configuration folder must be for this HOME (not
+    // created by asking), the settings file in the latter, and the folder
+    // earlier versions kept everything in.
     std::filesystem::path expected_data_folder() const;
+    std::filesystem::path expected_config_folder() const;
+    std::filesystem::path expected_settings_file() const;
+    std::filesystem::path old_data_folder() const;
 
     static void write_bytes(const std::filesystem::path& file, const std::string& bytes);
     static std::string read_bytes(const std::filesystem::path& file);
@@ -38,6 +44,7 @@ class TempHomeTest : public ::testing::Test {
     std::filesystem::path m_work;
     std::filesystem::path m_elsewhere;
     std::optional<std::string> m_saved_home;
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved_variables;
     std::filesystem::path m_saved_cwd;
 };
 

@@ -81,7 +81,7 @@ TEST_F(YearArrivalsTest, LookingAtTheWholeFolderFindsTheYearsThatWentAway) {
 TEST_F(YearArrivalsTest, AYearFolderThatIsGoneSaysNothingOfItsFiles) {
     const fs::path unplugged = elsewhere() / "sync";
     fs::create_directories(unplugged);
-    write_bytes(data_dir() / "settings.json", R"({"year_path":")" + unplugged.string() + R"("})");
+    write_bytes(settings_file_path(), R"({"year_path":")" + unplugged.string() + R"("})");
     write_bytes(unplugged / kYearFile, kOurs);
     m_arrivals.note_known(2026, kOurs);
     fs::remove(unplugged / kYearFile);

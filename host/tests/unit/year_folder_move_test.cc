@@ -46,7 +46,7 @@ class YearFolderMoveTest : public test_support::TempHomeTest {
         ASSERT_TRUE(save_settings(R"({"theme":"light"})").ok());
         ASSERT_TRUE(save_data(2025, R"({"year":2025})").ok());
         ASSERT_TRUE(save_data(2026, R"({"year":2026,"note":"Å"})").ok());
-        m_settings_before = read_bytes(data("settings.json"));
+        m_settings_before = read_bytes(expected_settings_file());
     }
     const fs::path& to() const { return m_to; }
     fs::path data(const std::string& name) const { return expected_data_folder() / name; }
@@ -56,7 +56,7 @@ class YearFolderMoveTest : public test_support::TempHomeTest {
     }
     // Nothing switched: the settings as they were, the years where they were.
     void expect_nothing_switched() const {
-        EXPECT_EQ(read_bytes(data("settings.json")), m_settings_before);
+        EXPECT_EQ(read_bytes(expected_settings_file()), m_settings_before);
         EXPECT_EQ(year_dir().value(), expected_data_folder());
         EXPECT_EQ(read_bytes(data("slantfors-2025.json")), R"({"year":2025})");
         EXPECT_EQ(read_bytes(data("slantfors-2026.json")), R"({"year":2026,"note":"Å"})");
@@ -153,13 +153,13 @@ TEST_F(YearFolderMoveTest, CopyThatFailsHalfWayTakesBackWhatItMade) {
         ~Unmount() { ::umount2(point.c_str(), MNT_DETACH); }
     } unmount{to()};
     ASSERT_TRUE(save_data(2026, "{" + std::string(100 * 1024, ' ') + "}").ok());
-    const std::string settings_before = read_bytes(data("settings.json"));
+    const std::string settings_before = read_bytes(expected_settings_file());
     const CommandOutcome moved = move_to(to());
     ASSERT_FALSE(moved.ok);
     EXPECT_TRUE(moved.error.starts_with("slantfors-2026.json kunde inte kopieras: "))
         << moved.error;
     EXPECT_TRUE(names_in(to()).empty());
-    EXPECT_EQ(read_bytes(data("settings.json")), settings_before);
+    EXPECT_EQ(read_bytes(expected_settings_file()), settings_before);
     EXPECT_EQ(year_dir().value(), expected_data_folder());
 }
 
@@ -181,9 +181,9 @@ TEST_F(YearFolderMoveTest, MovesFromTheNamedFolderItself) {
 
 TEST_F(YearFolderMoveTest, ArgumentIsChecked) {
     EXPECT_EQ(run_command("move_year_folder", json::object()).error,
-              "missing argument `to` for command `move_year_folder`");
+              "argumentet `to` saknas för kommandot `move_year_folder`");
     EXPECT_EQ(run_command("move_year_folder", {{"to", 5}}).error,
-              "invalid argument `to` for command `move_year_folder`: expected text");
+              "felaktigt argument `to` för kommandot `move_year_folder`: en text väntades");
     EXPECT_FALSE(run_command("move_year_folder", {{"to", std::string("/tmp\0/x", 7)}}).ok);
 }
 

@@ -70,7 +70,8 @@ TEST_F(YearFolderTest, YearFilesGoWhereTheSettingsSayReadAfresh) {
 
 TEST_F(YearFolderTest, UnreadableSettingsKeepTheYearsInTheDataFolder) {
     fs::create_directories(expected_data_folder());
-    write_bytes(expected_data_folder() / "settings.json", R"({"year_path":5})");
+    fs::create_directories(expected_config_folder());
+    write_bytes(expected_settings_file(), R"({"year_path":5})");
     EXPECT_EQ(year_dir().value(), expected_data_folder());
 }
 
@@ -82,7 +83,7 @@ TEST_F(YearFolderTest, LoadsAndSavesUseTheNamedFolderOnly) {
     ASSERT_TRUE(save_data(2026, R"({"year":2026})").ok());
     EXPECT_EQ(read_bytes(share / "slantfors-2026.json"), R"({"year":2026})");
     EXPECT_TRUE(year_files_in(expected_data_folder()).empty());
-    EXPECT_TRUE(fs::exists(expected_data_folder() / "settings.json"));
+    EXPECT_TRUE(fs::exists(expected_settings_file()));
     EXPECT_EQ(names_in(share), std::vector<std::string>{"slantfors-2026.json"});
     EXPECT_EQ(load_data(2026).value(), R"({"year":2026})");
     EXPECT_EQ(read_bytes(backup_copy(2026)), R"({"year":2026})") << "the backup copy still comes";
