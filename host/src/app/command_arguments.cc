@@ -73,41 +73,41 @@ class Checker {
   public:
     Checker(std::string_view command, const json& args) : m_command(command), m_args(args) {}
 
-    Read read(const ArgumentSpec& spec) {
-        const json* value = find(spec.name);
+    Read read(const ArgumentRule& rule) {
+        const json* value = find(rule.name);
         if (value == nullptr) {
             // An optional flag not given reads as false; nothing else has a default.
-            if (spec.need == Need::optional) {
-                if (spec.type == ArgumentType::flag) return Read::success(Value(false));
+            if (rule.need == Need::optional) {
+                if (rule.type == ArgumentType::flag) return Read::success(Value(false));
                 return Read::success(std::nullopt);
             }
-            return Read::failure("argumentet `" + std::string(spec.name) +
+            return Read::failure("argumentet `" + std::string(rule.name) +
                                  "` saknas för kommandot `" + std::string(m_command) + "`");
         }
-        switch (spec.type) {
+        switch (rule.type) {
             case ArgumentType::year: {
                 const auto year = as_year(*value);
-                if (!year) return invalid(spec);
+                if (!year) return invalid(rule);
                 m_year = *year;
                 return Read::success(Value(*year));
             }
             case ArgumentType::flag:
-                if (!value->is_boolean()) return invalid(spec);
+                if (!value->is_boolean()) return invalid(rule);
                 return Read::success(Value(value->get<bool>()));
             case ArgumentType::texts: {
                 auto texts = as_texts(*value);
-                if (!texts) return invalid(spec);
+                if (!texts) return invalid(rule);
                 return Read::success(Value(std::move(*texts)));
             }
             default:
                 break;
         }
-        if (!value->is_string()) return invalid(spec);
+        if (!value->is_string()) return invalid(rule);
         const std::string& text = value->get_ref<const std::string&>();
-        if (spec.limit.bytes != 0 && text.size() > spec.limit.bytes) {
-            return Read::failure(std::string(spec.limit.refusal));
+        if (rule.limit.bytes != 0 && text.size() > rule.limit.bytes) {
+            return Read::failure(std::string(rule.limit.refusal));
         }
-        if (auto refusal = check_name(spec, text)) return Read::failure(std::move(*refusal));
+        if (auto refusal = check_name(rule, text)) return Read::failure(std::move(*refusal));
         return Read::success(Value(std::string_view(text)));
     }
 
@@ -118,15 +118,15 @@ class Checker {
         return found == m_args.end() ? nullptr : &*found;
     }
 
-    Read invalid(const ArgumentSpec& spec) const { return Read::failure(invalid_text(spec)); }
-    std::string invalid_text(const ArgumentSpec& spec) const {
-        return "felaktigt argument `" + std::string(spec.name) + "` för kommandot `" +
-               std::string(m_command) + "`: " + std::string(expected(spec.type));
+    Read invalid(const ArgumentRule& rule) const { return Read::failure(invalid_text(rule)); }
+    std::string invalid_text(const ArgumentRule& rule) const {
+        return "felaktigt argument `" + std::string(rule.name) + "` för kommandot `" +
+               std::string(m_command) + "`: " + std::string(expected(rule.type));
     }
 
     // A name that becomes part of a path is read here, before it can become one.
-    std::optional<std::string> check_name(const ArgumentSpec& spec, const std::string& name) const {
-        switch (spec.type) {
+    std::optional<std::string> check_name(const ArgumentRule& rule, const std::string& name) const {
+        switch (rule.type) {
             case ArgumentType::version_name:
                 if (!m_year) {
                     throw std::logic_error("kommandot `" + std::string(m_command) +
@@ -136,7 +136,7 @@ class Checker {
                 return std::string(kNoSuchVersionText);
             case ArgumentType::revision_id:
                 if (is_revision_id(name)) break;
-                return invalid_text(spec);
+                return invalid_text(rule);
             case ArgumentType::year_file_name:
                 if (read_year_file_name(name)) break;
                 return "ingen årsfil: " + name;
@@ -164,7 +164,7 @@ const CheckedArguments::Value* CheckedArguments::find(std::string_view name) con
 }
 
 Result<CheckedArguments> check_arguments(std::string_view command,
-                                         std::span<const ArgumentSpec> specs, const json& args) {
+                                         std::span<const ArgumentRule> rules, const json& args) {
     // No arguments at all is fine for a command that takes none; anything else
     // that is not an object cannot carry named arguments.
     if (!args.is_object() && !args.is_null()) {
@@ -173,10 +173,10 @@ Result<CheckedArguments> check_arguments(std::string_view command,
     }
     Checker checker(command, args);
     CheckedArguments checked;
-    for (const ArgumentSpec& spec : specs) {
-        auto read = checker.read(spec);
+    for (const ArgumentRule& rule : rules) {
+        auto read = checker.read(rule);
         if (!read.ok()) return Checked::failure(read.error());
-        if (read.value()) checked.m_values.emplace_back(spec.name, std::move(*read.value()));
+        if (read.value()) checked.m_values.emplace_back(rule.name, std::move(*read.value()));
     }
     return Checked::success(std::move(checked));
 }

@@ -45,7 +45,7 @@ struct SizeLimit {
 inline constexpr SizeLimit kYearTextLimit{kLargestYearBytes,
                                           "Året är för stort för att sparas (över 32 MiB)"};
 
-struct ArgumentSpec {
+struct ArgumentRule {
     std::string_view name;
     ArgumentType type = ArgumentType::text;
     Need need = Need::required;
@@ -60,21 +60,21 @@ class ArgumentList {
     static constexpr std::size_t kMost = 4;
 
     constexpr ArgumentList() = default;
-    constexpr ArgumentList(std::initializer_list<ArgumentSpec> specs) {
+    constexpr ArgumentList(std::initializer_list<ArgumentRule> rules) {
         // Thrown while the table is compiled: a row with too many arguments
         // does not build.
-        if (specs.size() > kMost) throw std::length_error("too many arguments for one command");
-        for (const ArgumentSpec& spec : specs) m_specs[m_count++] = spec;
+        if (rules.size() > kMost) throw std::length_error("too many arguments for one command");
+        for (const ArgumentRule& rule : rules) m_rules[m_count++] = rule;
     }
 
-    constexpr std::span<const ArgumentSpec> specs() const { return {m_specs.data(), m_count}; }
+    constexpr std::span<const ArgumentRule> rules() const { return {m_rules.data(), m_count}; }
 
   private:
-    std::array<ArgumentSpec, kMost> m_specs{};
+    std::array<ArgumentRule, kMost> m_rules{};
     std::size_t m_count = 0;
 };
 
-// The arguments once checked, each of the type its spec names. Texts point into
+// The arguments once checked, each of the type its rule names. Texts point into
 // the page's argument object, which outlives the command's run.
 class CheckedArguments {
   public:
@@ -106,14 +106,14 @@ class CheckedArguments {
     std::vector<std::pair<std::string_view, Value>> m_values;
 
     friend Result<CheckedArguments> check_arguments(std::string_view command,
-                                                    std::span<const ArgumentSpec> specs,
+                                                    std::span<const ArgumentRule> rules,
                                                     const nlohmann::json& args);
 };
 
-// Reads `args` (an object, or null for none) by `specs`; members not named there
+// Reads `args` (an object, or null for none) by `rules`; members not named there
 // are ignored. Fails with the Swedish text the page is given.
 Result<CheckedArguments> check_arguments(std::string_view command,
-                                         std::span<const ArgumentSpec> specs,
+                                         std::span<const ArgumentRule> rules,
                                          const nlohmann::json& args);
 
 }  // namespace slantfors

@@ -21,10 +21,10 @@ struct Command {
 
 using enum ArgumentType;
 
-constexpr ArgumentSpec kYear{"year", year};
-constexpr ArgumentSpec kYearText{"data", text, Need::required, kYearTextLimit};
+constexpr ArgumentRule kYear{"year", year};
+constexpr ArgumentRule kYearText{"data", text, Need::required, kYearTextLimit};
 // Set when the user chose to write the year back over whatever is there now.
-constexpr ArgumentSpec kReplaceChanged{"replaceChanged", flag, Need::optional};
+constexpr ArgumentRule kReplaceChanged{"replaceChanged", flag, Need::optional};
 
 // The five commands of the interface, ours for files it cannot read and for the
 // backup copy that may still hold what they held, and those of a year folder
@@ -83,7 +83,7 @@ CommandOutcome run_command(std::string_view name, const nlohmann::json& args) {
     const Command* command = find_command(name);
     if (command == nullptr) return refused("okänt kommando `" + std::string(name) + "`");
     try {
-        const auto checked = check_arguments(name, command->arguments.specs(), args);
+        const auto checked = check_arguments(name, command->arguments.rules(), args);
         if (!checked.ok()) return refused(checked.error());
         return command->run(checked.value());
     } catch (const std::exception& error) {

@@ -17,16 +17,16 @@ constexpr std::string_view kCommand = "prov";
 constexpr SizeLimit kFourBytes{4, "Texten är för lång (över 4 byte)"};
 
 // What a row may declare; each case below picks its arguments from these.
-constexpr ArgumentSpec kYear{"year", ArgumentType::year};
-constexpr ArgumentSpec kText{"data", ArgumentType::text};
-constexpr ArgumentSpec kShortText{"data", ArgumentType::text, Need::required, kFourBytes};
-constexpr ArgumentSpec kFlag{"force", ArgumentType::flag, Need::optional};
-constexpr ArgumentSpec kRequiredFlag{"force", ArgumentType::flag};
-constexpr ArgumentSpec kTexts{"keep", ArgumentType::texts};
-constexpr ArgumentSpec kVersion{"name", ArgumentType::version_name};
-constexpr ArgumentSpec kRevision{"id", ArgumentType::revision_id};
-constexpr ArgumentSpec kYearFile{"name", ArgumentType::year_file_name};
-constexpr ArgumentSpec kConflictCopy{"name", ArgumentType::conflict_copy_name};
+constexpr ArgumentRule kYear{"year", ArgumentType::year};
+constexpr ArgumentRule kText{"data", ArgumentType::text};
+constexpr ArgumentRule kShortText{"data", ArgumentType::text, Need::required, kFourBytes};
+constexpr ArgumentRule kFlag{"force", ArgumentType::flag, Need::optional};
+constexpr ArgumentRule kRequiredFlag{"force", ArgumentType::flag};
+constexpr ArgumentRule kTexts{"keep", ArgumentType::texts};
+constexpr ArgumentRule kVersion{"name", ArgumentType::version_name};
+constexpr ArgumentRule kRevision{"id", ArgumentType::revision_id};
+constexpr ArgumentRule kYearFile{"name", ArgumentType::year_file_name};
+constexpr ArgumentRule kConflictCopy{"name", ArgumentType::conflict_copy_name};
 
 std::string missing(const char* name) {
     return std::string("argumentet `") + name + "` saknas för kommandot `prov`";
@@ -43,7 +43,7 @@ constexpr const char* kNotAnObject = "felaktiga argument för kommandot `prov`: 
 
 TEST(CommandArguments, RefusesWhatIsNotOfItsDeclaredType) {
     const struct {
-        std::vector<ArgumentSpec> specs;
+        std::vector<ArgumentRule> rules;
         const char* args;  // JSON text, as the bridge receives it
         std::string error;
     } cases[] = {
@@ -119,14 +119,14 @@ TEST(CommandArguments, RefusesWhatIsNotOfItsDeclaredType) {
          invalid("force", kAFlag)},
     };
     for (const auto& c : cases) {
-        const auto checked = check_arguments(kCommand, c.specs, json::parse(c.args));
+        const auto checked = check_arguments(kCommand, c.rules, json::parse(c.args));
         EXPECT_FALSE(checked.ok()) << c.args;
         EXPECT_EQ(checked.error(), c.error) << c.args;
     }
 }
 
 TEST(CommandArguments, ReadsEachTypeItsOwnWay) {
-    const std::vector<ArgumentSpec> specs{kYear, kShortText, kFlag, kTexts};
+    const std::vector<ArgumentRule> rules{kYear, kShortText, kFlag, kTexts};
     const struct {
         json args;
         std::uint32_t year;
@@ -152,7 +152,7 @@ TEST(CommandArguments, ReadsEachTypeItsOwnWay) {
          {}},
     };
     for (const auto& c : cases) {
-        const auto checked = check_arguments(kCommand, specs, c.args);
+        const auto checked = check_arguments(kCommand, rules, c.args);
         ASSERT_TRUE(checked.ok()) << c.args.dump() << ": " << checked.error();
         EXPECT_EQ(checked.value().year(), c.year) << c.args.dump();
         EXPECT_EQ(checked.value().text("data"), c.data) << c.args.dump();
@@ -163,7 +163,7 @@ TEST(CommandArguments, ReadsEachTypeItsOwnWay) {
 
 TEST(CommandArguments, LetsThroughOnlyTheNamesOfTheirPattern) {
     const struct {
-        ArgumentSpec spec;
+        ArgumentRule rule;
         const char* name;
     } cases[] = {
         {kVersion, "slantfors-2026-20261216-115229.json"},
@@ -176,11 +176,11 @@ TEST(CommandArguments, LetsThroughOnlyTheNamesOfTheirPattern) {
         {kConflictCopy, "slantfors-2026 (conflicted copy 2026-12-17 101500).json"},
     };
     for (const auto& c : cases) {
-        const ArgumentSpec specs[] = {kYear, c.spec};
-        const json args{{"year", 2026}, {c.spec.name, c.name}};
-        const auto checked = check_arguments(kCommand, specs, args);
+        const ArgumentRule rules[] = {kYear, c.rule};
+        const json args{{"year", 2026}, {c.rule.name, c.name}};
+        const auto checked = check_arguments(kCommand, rules, args);
         ASSERT_TRUE(checked.ok()) << c.name << ": " << checked.error();
-        EXPECT_EQ(checked.value().text(c.spec.name), c.name);
+        EXPECT_EQ(checked.value().text(c.rule.name), c.name);
     }
 }
 
@@ -192,13 +192,13 @@ TEST(CommandArguments, NothingDeclaredTakesNoArgumentsOrAnyObject) {
 
 // Faults of the table, not of the page: they surface as the command's failure.
 TEST(CommandArguments, AskingForWhatTheRowDoesNotDeclareThrows) {
-    const ArgumentSpec version_first[] = {kVersion, kYear};
+    const ArgumentRule version_first[] = {kVersion, kYear};
     EXPECT_THROW(check_arguments(
                      kCommand, version_first,
                      json{{"name", "slantfors-2026.json.kept-20261216T115229Z"}, {"year", 2026}}),
                  std::logic_error);
 
-    const ArgumentSpec year_only[] = {kYear};
+    const ArgumentRule year_only[] = {kYear};
     const auto checked = check_arguments(kCommand, year_only, json{{"year", 2026}});
     ASSERT_TRUE(checked.ok());
     EXPECT_THROW(checked.value().text("data"), std::logic_error);
