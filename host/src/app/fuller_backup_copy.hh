@@ -11,6 +11,7 @@
 
 #include "app/history.hh"
 #include "app/result.hh"
+#include "app/shared_backup.hh"
 
 namespace slantfors {
 
@@ -22,5 +23,8 @@ namespace slantfors {
 // A failure means the copy must not be replaced.
 Status keep_fuller_backup_copy(const std::filesystem::path& backup_folder, std::uint32_t year,
                                std::string_view replacement, UnixSeconds now);
+Status keep_fuller_backup_copy(const std::filesystem::path& backup_folder, std::uint32_t year,
+                               const BackupCopyInPlace& copy, std::string_view replacement,
+                               UnixSeconds now);
 
 }  // namespace slantfors

@@ -54,13 +54,22 @@ BackupReport copy_into(const BackupLocation& location, const std::filesystem::pa
 // history keeps it, or it is not replaced at all.
 BackupReport replace_year_copy(const BackupLocation& location, const std::filesystem::path& folder,
                                std::uint32_t year, std::string_view contents) {
-    // Kept first: a fuller copy another computer wrote is then in the history
-    // already, and is not kept twice.
-    if (auto kept = keep_fuller_backup_copy(folder, year, contents, unix_now()); !kept.ok()) {
-        return failed("kopian med fler poster kunde inte sparas i historiken: " + kept.error());
+    const auto in_place = backup_copy_in_place(folder, year);
+    if (!in_place.ok()) {
+        return failed("kopian med fler poster kunde inte sparas i historiken: " + in_place.error());
     }
-    if (auto kept = keep_others_backup_copy(folder, year, contents, unix_now()); !kept.ok()) {
-        return failed("den andra datorns kopia kunde inte sparas i historiken: " + kept.error());
+    if (const auto& copy = in_place.value()) {
+        // Kept first: a fuller copy another computer wrote is then in the
+        // history already, and is not kept twice.
+        if (auto kept = keep_fuller_backup_copy(folder, year, *copy, contents, unix_now());
+            !kept.ok()) {
+            return failed("kopian med fler poster kunde inte sparas i historiken: " + kept.error());
+        }
+        if (auto kept = keep_others_backup_copy(folder, year, *copy, contents, unix_now());
+            !kept.ok()) {
+            return failed("den andra datorns kopia kunde inte sparas i historiken: " +
+                          kept.error());
+        }
     }
     BackupReport report = copy_into(location, folder, year_file_name(year), contents);
     if (report.outcome == BackupReport::Outcome::written) note_mirrored(folder, year, contents);

@@ -86,26 +86,45 @@ std::string writer_named_in(std::string_view year_text) {
     return file_safe_computer_name(computer->get<std::string>());
 }
 
-Status keep_others_backup_copy(const fs::path& backup_folder, std::uint32_t year,
-                               std::string_view replacement, UnixSeconds now) {
-    const fs::path copy = backup_folder / year_file_name(year);
-    // Nothing there, or no file (a FIFO, a folder): no one's work to keep, and
-    // the copy's own write says what is wrong.
+Result<std::optional<BackupCopyInPlace>> backup_copy_in_place(const fs::path& backup_folder,
+                                                              std::uint32_t year) {
+    using Answer = Result<std::optional<BackupCopyInPlace>>;
+    fs::path copy = backup_folder / year_file_name(year);
     struct stat info {};
-    if (::stat(copy.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return ok_status();
-    const auto file = read_regular_file(copy);
-    if (!file.ok()) return Status::failure(file.error());
-    const std::string& bytes = file.value().bytes;
-    if (bytes == replacement || last_mirrored(backup_folder, year) == fingerprint_of(bytes)) {
-        return ok_status();
-    }
-    const auto held = history_holds(backup_folder, year, bytes);
+    if (::stat(copy.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return Answer::success({});
+    auto file = read_regular_file(copy);
+    if (!file.ok()) return Answer::failure(file.error());
+    return Answer::success(BackupCopyInPlace{std::move(copy), std::move(file.value().bytes)});
+}
+
+Status keep_copy_in_history(const fs::path& backup_folder, std::uint32_t year,
+                            const BackupCopyInPlace& copy, std::string_view writer,
+                            UnixSeconds now) {
+    const auto held = history_holds(backup_folder, year, copy.bytes);
     if (!held.ok()) return Status::failure(held.error());
     if (held.value()) return ok_status();
-    const auto kept =
-        keep_in_history(backup_folder, year, bytes, written_at(copy, now), writer_named_in(bytes));
+    const auto kept = keep_in_history(backup_folder, year, copy.bytes, written_at(copy.path, now),
+                                      std::string(writer));
     if (!kept.ok()) return Status::failure(kept.error());
     return ok_status();
+}
+
+Status keep_others_backup_copy(const fs::path& backup_folder, std::uint32_t year,
+                               const BackupCopyInPlace& copy, std::string_view replacement,
+                               UnixSeconds now) {
+    if (copy.bytes == replacement ||
+        last_mirrored(backup_folder, year) == fingerprint_of(copy.bytes)) {
+        return ok_status();
+    }
+    return keep_copy_in_history(backup_folder, year, copy, writer_named_in(copy.bytes), now);
+}
+
+Status keep_others_backup_copy(const fs::path& backup_folder, std::uint32_t year,
+                               std::string_view replacement, UnixSeconds now) {
+    const auto copy = backup_copy_in_place(backup_folder, year);
+    if (!copy.ok()) return Status::failure(copy.error());
+    if (!copy.value()) return ok_status();
+    return keep_others_backup_copy(backup_folder, year, *copy.value(), replacement, now);
 }
 
 bool is_backup_folder_shared(const fs::path& backup_folder, std::string_view this_computer) {
