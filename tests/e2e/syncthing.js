@@ -453,3 +453,15 @@ function makePair({ holder, instances, folders, homes, ids, onExit }) {
     },
   };
 }
+
+// Closes each app as the menu's Quit does (SIGTERM reaches the right one of
+// two windows on one display, its last change written), then the pair.
+export async function closeWithApps(pair, apps) {
+  try {
+    for (const app of Object.values(apps)) {
+      await app.quit({ how: 'SIGTERM' }).catch(() => app.endSession());
+    }
+  } finally {
+    await pair?.close();
+  }
+}

@@ -9,9 +9,10 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { Key, launchApp, sleep, waitFor } from './harness.js';
-import { startSyncPair } from './syncthing.js';
+import { closeWithApps, startSyncPair } from './syncthing.js';
 import {
   READY_MONTH,
+  amountIn,
   YEAR,
   cell,
   enter,
@@ -56,20 +57,9 @@ before(async () => {
   }
 });
 
-after(async () => {
-  try {
-    for (const app of Object.values(apps)) {
-      await app.quit({ how: 'SIGTERM' }).catch(() => app.endSession());
-    }
-  } finally {
-    await pair?.close();
-  }
-});
+after(() => closeWithApps(pair, apps));
 
 const readYear = (name) => JSON.parse(fs.readFileSync(yearPath(name), 'utf8'));
-const amountIn = (app, catId, row) =>
-  inPage(app, (store, _r, _a, ...at) => store.getEntry(...at)?.amount ?? null, catId, row, 'jan');
-
 test("B's clock runs ahead: the page's clock is faked, so the drill means something", async () => {
   const pageNow = await apps.b.script('return Date.now()');
   assert.ok(pageNow - Date.now() > 3600_000, 'B sees a clock more than an hour ahead');

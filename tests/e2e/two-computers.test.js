@@ -9,9 +9,10 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { launchApp, waitFor } from './harness.js';
-import { startSyncPair } from './syncthing.js';
+import { closeWithApps, startSyncPair } from './syncthing.js';
 import {
   READY_MONTH,
+  amountIn,
   YEAR,
   cell,
   enter,
@@ -54,20 +55,7 @@ before(async () => {
   await Promise.all(['a', 'b'].map(launch));
 });
 
-// SIGTERM closes an app as the menu's Quit does (its last change written) and
-// reaches the right one of two windows on one display.
-after(async () => {
-  try {
-    for (const app of Object.values(apps)) {
-      await app.quit({ how: 'SIGTERM' }).catch(() => app.endSession());
-    }
-  } finally {
-    await pair?.close();
-  }
-});
-
-const amountIn = (app, catId, row, month = 'jan') =>
-  inPage(app, (store, _r, _a, ...at) => store.getEntry(...at)?.amount ?? null, catId, row, month);
+after(() => closeWithApps(pair, apps));
 
 function waitForAmount(app, catId, row, amount, message) {
   return waitFor(async () => (await amountIn(app, catId, row)) === amount, {

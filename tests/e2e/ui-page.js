@@ -104,6 +104,10 @@ export async function inPage(app, body, ...args) {
   return answer.value;
 }
 
+/** The amount a month sheet's cell holds in the page's document (January unless told). */
+export const amountIn = (app, catId, row, month = 'jan') =>
+  inPage(app, (store, _r, _a, ...at) => store.getEntry(...at)?.amount ?? null, catId, row, month);
+
 /** Selects rows `from`..`to` of one column, as a Shift-press would. */
 export function selectRows(app, catId, from, to, month = 'jan', field = 'amount') {
   return inPage(
