@@ -2,6 +2,10 @@
 // does, the backup copy's reports, and the change the host holds until its
 // save lands.
 //
+// Longer than most modules on purpose: the write, its retries, its refusal
+// by a year changed elsewhere and the held change all decide together
+// whether a change is written, and split apart they would share that state.
+//
 // A change is written SAVE_DELAY_MS after the last one, and never later than
 // SAVE_MAX_WAIT_MS after the first one not yet written, however long the
 // typing goes on. A failed write keeps the change pending and tries again
